@@ -1,0 +1,66 @@
+// A fixed-size array of plain records, zero-filled. Large arrays come straight from the
+// system as zero pages, so an array the plug-in fills is touched only once.
+#ifndef TOLVO_HOST_ARRAY_H
+#define TOLVO_HOST_ARRAY_H
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "Allocation.h"
+
+namespace host {
+
+template <class T>
+class Array {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    Array() = default;
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    Array(Array&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    Array& operator=(Array&& o) noexcept
+    {
+        if (this != &o) {
+            std::free(data_);
+            data_ = std::exchange(o.data_, nullptr);
+            size_ = std::exchange(o.size_, 0);
+        }
+        return *this;
+    }
+    ~Array() { std::free(data_); }
+
+    // False (and the array empty) when the memory cannot be had.
+    bool allocate(std::size_t n)
+    {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = 0;
+        if (n == 0) return true;
+        if (!AllocationAllowed()) return false;
+        data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
+        if (data_ == nullptr) return false;
+        size_ = n;
+        return true;
+    }
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    std::span<T> span() { return {data_, size_}; }
+    std::span<const T> span() const { return {data_, size_}; }
+
+private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+} // namespace host
+
+#endif

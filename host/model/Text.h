@@ -1,0 +1,19 @@
+// Host text is UTF-8. Plug-ins hand over 8-bit ISO 8859-1 text.
+#ifndef TOLVO_HOST_TEXT_H
+#define TOLVO_HOST_TEXT_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+std::string Latin1ToUtf8(std::string_view latin1);
+// Number of characters (code points) of UTF-8 text; a malformed byte counts as one.
+int32_t Utf8Length(std::string_view utf8);
+// Whether `text` is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+
+} // namespace host
+
+#endif

@@ -1,0 +1,59 @@
+// A plug-in's description: the parameters of an object type, read from
+// res/description/<name>.res (the format is explained at the top of each such file).
+#ifndef TOLVO_HOST_DESCRIPTION_H
+#define TOLVO_HOST_DESCRIPTION_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Container.h"
+
+namespace host {
+
+enum class Unit { None, Degree, Length };
+
+struct Parameter {
+    int32_t id = 0;
+    std::string name;  // TREE_LEVELS
+    ValueType type = ValueType::Long;
+    std::string label; // shown in the panel
+    std::string help;
+    std::string group; // key of its group
+    Unit unit = Unit::None;
+    // In stored units (radians for angles); only for Long and Real.
+    std::optional<double> min, max;
+    bool read_only = false;
+};
+
+struct ParameterGroup {
+    std::string key;
+    std::string label;
+};
+
+struct Description {
+    std::string name;
+    std::vector<ParameterGroup> groups;
+    std::vector<Parameter> parameters; // in the file's order
+
+    const Parameter* Find(int32_t id) const;
+    // Matched without regard to case.
+    const Parameter* FindByName(std::string_view name) const;
+};
+
+// Parses a description for `edition` ("2.00" or "1.20"); parameters of another edition are
+// left out. On an error answers nothing and says, in `error`, "<file>:<line>: <what>".
+std::optional<Description> ParseDescription(std::string_view text, std::string_view file_name,
+                                            std::string_view edition, std::string* error);
+
+// Reads and parses a description file.
+std::optional<Description> LoadDescription(const std::string& path, std::string_view edition, std::string* error);
+
+// The edition this host was built for: "2.00" or "1.20".
+std::string_view HostEdition();
+
+} // namespace host
+
+#endif

@@ -1,0 +1,25 @@
+// What the host keeps for one loaded plug-in: its folder and its resources.
+#ifndef TOLVO_HOST_PLUGINCONTEXT_H
+#define TOLVO_HOST_PLUGINCONTEXT_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "tolvo_host_api.h"
+
+namespace host {
+
+struct PluginContext {
+    std::string folder; // UTF-8; holds the library and its `res` folder
+    std::string language = "en";
+    bool resources_loaded = false;
+    std::map<int32_t, std::string> strings; // the string table in `language`, UTF-8
+
+    TvPluginContext* handle() { return reinterpret_cast<TvPluginContext*>(this); }
+    static PluginContext* FromHandle(TvPluginContext* h) { return reinterpret_cast<PluginContext*>(h); }
+};
+
+} // namespace host
+
+#endif

@@ -1,0 +1,13 @@
+// The table this host hands to every plug-in it loads.
+#ifndef TOLVO_HOST_HOSTTABLE_H
+#define TOLVO_HOST_HOSTTABLE_H
+
+#include "tolvo_host_api.h"
+
+namespace host {
+
+const TvHostTable* HostTable();
+
+} // namespace host
+
+#endif

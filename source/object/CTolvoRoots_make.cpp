@@ -1,0 +1,117 @@
+// The root recursion: grown upward like a small tree whose first level (the stem) is never
+// emitted, and written into the wood behind the tree, turned upside down.
+#include "BuildBudget.h"
+#include "Segment.h"
+#include "Tolvo.h"
+#include "Trig.h"
+
+#if TOLVO_EDITION != 120
+
+void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float length, float radius, int sides,
+                       int branch, CVector* ring, int depth, int segment)
+{
+    const int S = ROOT_SEGMENTS;
+    const int N = ROOT_LEVELS * ROOT_SEGMENTS; // the driver keeps this within 0 ... 1600
+    const int s = segment;
+    const int n = sides;
+    const float* T = taper;
+    // The tree's totals: the roots go behind them.
+    const int W = Tolvo.n_points;
+    const int Q = Tolvo.n_polygons;
+
+    if (s > N - 1) return;
+    if (ROOT_CONTINUOUS && depth >= ROOT_MAX_DEPTH) return;
+    if (count_only && !CountBudget.visit()) return;
+
+    const bool ends_level = s % S == S - 1;
+    const bool ends_root = ROOT_CONTINUOUS ? s == N - 1 : ends_level;
+    const bool emits = s >= S;
+
+    CVector Point[kMaxSides];
+    CVector vec;
+    if (!count_only) {
+        const float alpha = ring_step(n);
+        if (branch != 0) ring_points(ring, n, alpha, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
+
+        matrix.rotiere_x(ROOT_BEND_X / static_cast<float>(N));
+        matrix.rotiere_z(ROOT_BEND_Z / static_cast<float>(N));
+        if (ROOT_GRAVITY != 0.0f) droop(matrix, ROOT_GRAVITY);
+
+        float jx = 0.0f;
+        float jz = 0.0f;
+        if (!ends_level) {
+            jx = ROOT_RADIUS * Z(s) * ROOT_JITTER;
+            jz = ROOT_RADIUS * Z(s + 1) * ROOT_JITTER;
+        }
+        ring_points(Point, n, alpha, T[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
+    }
+
+    // A growth-space point is written turned half about the line at height
+    // (ROOT_LENGTH + ROOT_OFFSET) / 2: what grows up hangs down below ROOT_OFFSET.
+    const float top = ROOT_LENGTH + ROOT_OFFSET;
+    auto emit_ring = [&](const CVector* r) {
+        if (!count_only) {
+            Vector* out = Tolvo.points + W + n_points;
+            for (int i = 0; i < n; ++i) out[i] = to_host_vector(CVector(-r[i].x, top - r[i].y, r[i].z));
+        }
+        n_points += n;
+    };
+
+    if (emits && T[s - 1] * radius >= ROOT_MIN_RADIUS) emit_ring(ring);
+
+    if (emits && T[s] * radius >= ROOT_MIN_RADIUS) {
+        // As for branches: no quads whose bottom ring would lie before the first wood point.
+        if (W + n_points >= n) {
+            if (!count_only)
+                write_quads(Tolvo.polygons, GetUVWData(Tolvo.uvw_tag), Tolvo.selection, W + n_points, Q + n_polygons,
+                            n, s, S);
+            n_polygons += n;
+        }
+        if (ends_root) emit_ring(Point);
+    }
+
+    if (!count_only) {
+        vec = CVector(0.0f, length / static_cast<float>(S), 0.0f);
+        vec.mult_matrix(matrix);
+        vec = vec + pos;
+    }
+
+    CMatrix newMatrix;
+    if (ROOT_CONTINUOUS || !ends_level) {
+        newMatrix.set_identity();
+        newMatrix.mult_ruv(matrix);
+        // The stem and the level after it keep ROOT_LENGTH.
+        const float next_length = ends_level && s > S + 1 ? length * ROOT_LENGTH_FACTOR : length;
+        make(count_only, newMatrix, vec, next_length, radius, n, 0, Point, depth, s + 1);
+    }
+
+    if (!ends_level) return;
+    if (ROOT_CONTINUOUS && depth == 0 && s < static_cast<long long>(ROOT_BARE_LEVELS) * S) return;
+
+    const bool first_roots = s + 1 == S;
+    const bool full_size = s < S + 1;
+    for (int j = 1; j <= ROOT_BRANCHES; ++j) {
+        if (count_only && !CountBudget.visit()) return;
+        const long long key = static_cast<long long>(s) + j;
+        if (!survives(Z(key), ROOT_RND_DROP)) continue;
+        const int m = child_sides(T[s], radius, Tolvo.TREE_SIDES, ROOT_RADIUS);
+        const float fr = full_size ? 1.0f : ROOT_RADIUS_FACTOR;
+        const float fl = full_size ? 1.0f : ROOT_LENGTH_FACTOR;
+        float child_length = 0.0f;
+        if (!count_only) {
+            const double G = kPi * Z(j);
+            const double turn_level = static_cast<double>(ROOT_TWIST) * ((s + 1) / S);
+            const float turn = static_cast<float>(2.0 * kPi / ROOT_BRANCHES * j + turn_level +
+                                                  G * ROOT_RND_TWIST / (static_cast<double>(ROOT_BRANCHES) + 2.0));
+            const float tilt = first_roots ? ROOT_SPREAD_ANGLE : static_cast<float>(ROOT_BRANCH_ANGLE + G * ROOT_RND_ANGLE);
+            newMatrix.set_identity();
+            newMatrix.rotiere(tilt, turn);
+            newMatrix.mult_ruv(matrix);
+            child_length = static_cast<float>(static_cast<double>(length) * fr * fl *
+                                              (1.0 + static_cast<double>(Z(key)) * ROOT_RND_LENGTH));
+        }
+        make(count_only, newMatrix, vec, child_length, radius * fr, m, j, Point, depth + 1, s + 1);
+    }
+}
+
+#endif

@@ -1,0 +1,193 @@
+// The build driver: base ring and taper tables, the count pass, the allocation of the two
+// meshes exactly to size, the fill pass, the bounding box and the phong shading.
+#include <cstring>
+
+#include "BuildBudget.h"
+#include "Segment.h"
+#include "Tolvo.h"
+#include "Trig.h"
+
+namespace {
+
+// taper[k]: the radius at the bottom of segment index k, falling linearly with the length
+// climbed from R at the base to 0 at the tip; the two entries after the last index are 0.
+void fill_taper(float* taper, int L, int S, float H, float f, float R)
+{
+    float seg = H / static_cast<float>(S);
+    float total = 0.0f;
+    for (int j = 0; j < L; ++j) {
+        for (int i = 0; i < S; ++i) total = total + seg;
+        seg = seg * f;
+    }
+    seg = H / static_cast<float>(S);
+    float acc = 0.0f;
+    int k = 0;
+    for (int j = 0; j < L; ++j) {
+        for (int i = 0; i < S; ++i) {
+            taper[k] = R - R * (acc / total);
+            acc = acc + seg;
+            ++k;
+        }
+        seg = seg * f;
+    }
+    taper[k] = 0.0f;
+    taper[k + 1] = 0.0f;
+}
+
+// Whether levels x segments lies within the taper table and segments is at least 1.
+bool segments_in_limits(int levels, int segments)
+{
+    const long long N = static_cast<long long>(levels) * segments;
+    return segments >= 1 && N >= 0 && N <= kMaxSegmentIndices;
+}
+
+bool records_in_limits()
+{
+    if (Tolvo.TREE_SIDES < 0 || Tolvo.TREE_SIDES > kMaxSides) return false;
+    if (!segments_in_limits(Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS)) return false;
+#if TOLVO_EDITION != 120
+    if (TolvoRoots.ROOT_ENABLE && !segments_in_limits(TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS)) return false;
+#endif
+    return true;
+}
+
+bool roots_enabled()
+{
+#if TOLVO_EDITION != 120
+    return TolvoRoots.ROOT_ENABLE != 0;
+#else
+    return false;
+#endif
+}
+
+void grow(bool count_only, const CMatrix& StartMatrix, const CVector& StartPos, CVector* Point)
+{
+    Tolvo.make(count_only, StartMatrix, StartPos, Tolvo.TREE_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, Point, 0, 0);
+#if TOLVO_EDITION != 120
+    TolvoRoots.n_points = 0;
+    TolvoRoots.n_polygons = 0;
+    if (roots_enabled())
+        TolvoRoots.make(count_only, StartMatrix, StartPos, TolvoRoots.ROOT_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, Point, 0, 0);
+#endif
+}
+
+void extend_box(const Vector* points, int count)
+{
+    Vector& lo = Tolvo.bbox_min;
+    Vector& hi = Tolvo.bbox_max;
+    for (int i = 0; i < count; ++i) {
+        const Vector& p = points[i];
+        if (lo.x > p.x) lo.x = p.x;
+        if (lo.y > p.y) lo.y = p.y;
+        if (lo.z > p.z) lo.z = p.z;
+        if (p.x > hi.x) hi.x = p.x;
+        if (p.y > hi.y) hi.y = p.y;
+        if (p.z > hi.z) hi.z = p.z;
+    }
+}
+
+// The polygon-selection tag `name` on `mesh`, or null.
+BaseSelect* make_selection(PolygonObject* mesh, const char* name)
+{
+    BaseTag* tag = mesh->MakeTag(TV_TYPE_POLYGON_SELECTION_TAG, nullptr);
+    if (tag == nullptr) return nullptr;
+    SetObjectName(tag, String(name));
+    return static_cast<SelectionTag*>(static_cast<VariableTag*>(tag))->GetBaseSelect();
+}
+
+// Both meshes null; frees only what this build made.
+void fail(PolygonObject* wood, PolygonObject* leaves)
+{
+    if (wood != nullptr) FreeObject(wood);
+    if (leaves != nullptr) FreeObject(leaves);
+    Tolvo.mesh = nullptr;
+    Blatt.mesh = nullptr;
+}
+
+} // namespace
+
+void GenerateTolvo()
+{
+    // Refused before anything is made: objects of an earlier build stay untouched.
+    if (!records_in_limits()) return fail(nullptr, nullptr);
+
+    const CMatrix StartMatrix;
+    const CVector StartPos;
+    CVector Point[kMaxSides];
+    const int n = Tolvo.TREE_SIDES;
+    ring_points(Point, n, ring_step(n), Tolvo.TREE_RADIUS, 1.0f, 0.0f, 0.0f, 0.0f, StartMatrix, StartPos);
+
+    fill_taper(Tolvo.taper, Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS, Tolvo.TREE_LENGTH, Tolvo.TREE_LENGTH_FACTOR,
+               Tolvo.TREE_RADIUS);
+#if TOLVO_EDITION != 120
+    if (roots_enabled())
+        fill_taper(TolvoRoots.taper, TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS, TolvoRoots.ROOT_LENGTH,
+                   TolvoRoots.ROOT_LENGTH_FACTOR, TolvoRoots.ROOT_RADIUS);
+#endif
+
+    // Count pass.
+    Tolvo.n_points = Tolvo.n_polygons = 0;
+    Blatt.n_points = Blatt.n_polygons = 0;
+    CountBudget.reset();
+    grow(true, StartMatrix, StartPos, Point);
+    if (CountBudget.exceeded || !CountBudget.fits(0, 0)) return fail(nullptr, nullptr);
+    int Pw = Tolvo.n_points;
+    int Qw = Tolvo.n_polygons;
+#if TOLVO_EDITION != 120
+    if (roots_enabled()) {
+        Pw += TolvoRoots.n_points;
+        Qw += TolvoRoots.n_polygons;
+    }
+#endif
+    const int Pl = Blatt.n_points;
+    const int Ql = Blatt.n_polygons;
+
+    // Allocation, exactly to size. A missing tag fails the build like a missing object: the
+    // fill pass writes into every one of them.
+    Blatt.mesh = nullptr;
+    Tolvo.mesh = PolygonObject::Alloc(Pw, Qw);
+    if (Tolvo.mesh != nullptr) Tolvo.uvw_tag = Tolvo.mesh->MakeVariableTag(TV_TYPE_UVW_TAG, Qw, nullptr);
+    if (Ql != 0) {
+        Blatt.mesh = PolygonObject::Alloc(Pl, Ql);
+        if (Blatt.mesh != nullptr) Blatt.uvw_tag = Blatt.mesh->MakeVariableTag(TV_TYPE_UVW_TAG, Ql, nullptr);
+    }
+    if (Tolvo.mesh == nullptr || Blatt.mesh == nullptr || Tolvo.uvw_tag == nullptr || Blatt.uvw_tag == nullptr)
+        return fail(Tolvo.mesh, Blatt.mesh);
+
+    Blatt.selection = make_selection(Blatt.mesh, "leafs");
+    Tolvo.selection = make_selection(Tolvo.mesh, "tree");
+    if (Blatt.selection == nullptr || Tolvo.selection == nullptr) return fail(Tolvo.mesh, Blatt.mesh);
+
+    Tolvo.points = GetWritablePoints(Tolvo.mesh);
+    Tolvo.polygons = GetWritablePolygons(Tolvo.mesh);
+    Blatt.points = GetWritablePoints(Blatt.mesh);
+    Blatt.polygons = GetWritablePolygons(Blatt.mesh);
+    if ((Pw != 0 && Tolvo.points == nullptr) || (Qw != 0 && Tolvo.polygons == nullptr) ||
+        (Pl != 0 && Blatt.points == nullptr) || Blatt.polygons == nullptr)
+        return fail(Tolvo.mesh, Blatt.mesh);
+
+    // Fill pass.
+    Tolvo.n_points = Tolvo.n_polygons = 0;
+    Blatt.n_points = Blatt.n_polygons = 0;
+    grow(false, StartMatrix, StartPos, Point);
+#if TOLVO_EDITION != 120
+    if (roots_enabled()) {
+        Tolvo.n_points += TolvoRoots.n_points;
+        Tolvo.n_polygons += TolvoRoots.n_polygons;
+    }
+#endif
+
+    if (Tolvo.n_points != 0) {
+        Tolvo.bbox_min = Tolvo.bbox_max = Tolvo.points[0];
+        extend_box(Tolvo.points + 1, Tolvo.n_points - 1);
+        if (Tolvo.TREE_SHOW_LEAVES) extend_box(Blatt.points, Blatt.n_points);
+    }
+
+#if TOLVO_EDITION == 120
+    const Real phong_angle = 1.3962634f;
+#else
+    const Real phong_angle = 1.3962634015954636;
+#endif
+    Tolvo.mesh->SetPhong(true, true, phong_angle);
+    Blatt.mesh->SetPhong(true, true, phong_angle);
+}

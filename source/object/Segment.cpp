@@ -1,0 +1,72 @@
+#include "Segment.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Trig.h"
+
+float ring_step(int n) { return static_cast<float>(2.0 * kPi / n); }
+
+void ring_points(CVector* out, int n, float alpha, float taper, float radius, float jx, float y, float jz,
+                 const CMatrix& matrix, const CVector& pos)
+{
+    for (int i = 0; i < n; ++i) {
+        const float a = alpha * static_cast<float>(i);
+        CVector p(cos_f(a) * taper * radius + jx, y, sin_f(a) * taper * radius + jz);
+        p.mult_matrix(matrix);
+        out[i] = p + pos;
+    }
+}
+
+float heading(const CVector& v)
+{
+    if (std::fabs(v.x) < 1e-7 && std::fabs(v.z) < 1e-7) return 0.0f;
+    return atan2_f(v.x, v.z);
+}
+
+void droop(CMatrix& matrix, float gravity)
+{
+    const CVector UVEC(0.0f, 1.0f, 0.0f);
+    const CVector tempvec = matrix.v2;
+    const float h = 1.0f - std::fabs(tempvec.dot(UVEC));
+    const float phi = heading(tempvec);
+    matrix.rotiere(0.0f, phi);
+    matrix.rotiere_x(static_cast<float>(-kPi / 2.0 * h * gravity));
+    matrix.rotiere(0.0f, -phi);
+}
+
+void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, int s, int S)
+{
+    const float du = std::clamp(2.0f / static_cast<float>(n), 0.0f, 1.0f);
+    const float f = 1.0f / static_cast<float>(S);
+    const int level_step = s % S;
+    const float vb = std::clamp(1.0f - f * static_cast<float>(level_step), 0.0f, 1.0f);
+    const float vt = std::clamp(1.0f - f * static_cast<float>(level_step + 1), 0.0f, 1.0f);
+    for (int l = 0; l < n; ++l) {
+        const int a = P - n + l;
+        const int d = l < n - 1 ? P - n + l + 1 : P - n;
+        polygons[Q + l] = HostPolygon{a, a + n, d + n, d};
+        selection->Select(Q + l);
+        float uL, uR;
+        if (l < n / 2) {
+            uL = 1.0f - du * static_cast<float>(l);
+            uR = 1.0f - du * static_cast<float>(l + 1);
+        } else {
+            uL = du * static_cast<float>(l);
+            uR = du * static_cast<float>(l + 1);
+        }
+        const UVWQuad uvwstruct{{uL, vb, 0}, {uL, vt, 0}, {uR, vt, 0}, {uR, vb, 0}};
+        SetUVWFace(uvw, Q + l, uvwstruct);
+    }
+}
+
+int child_sides(float taper, float radius, int sides, float base_radius)
+{
+    const float product = taper * radius * static_cast<float>(sides);
+    const double q = static_cast<double>(product) * 4.0 / static_cast<double>(base_radius);
+    // Compared before truncating, so that no out-of-range value is converted to int.
+    if (!std::isfinite(q)) return 3;
+    int m = q > sides ? sides : static_cast<int>(std::max(q, -1.0));
+    if (m < 3) m = 3;
+    return m;
+}

@@ -1,0 +1,37 @@
+// The pieces from which both recursions (branches and roots) build one segment.
+#ifndef TOLVO_SEGMENT_H
+#define TOLVO_SEGMENT_H
+
+#include "CMatrix.h"
+#include "CVector.h"
+#include "tolvo_sdk.h"
+
+// Angle step of a ring of n vertices, rounded to single precision.
+float ring_step(int n);
+
+// out[i] = (cos(alpha i) * taper * radius + jx, y, sin(alpha i) * taper * radius + jz) x matrix + pos.
+void ring_points(CVector* out, int n, float alpha, float taper, float radius, float jx, float y, float jz,
+                 const CMatrix& matrix, const CVector& pos);
+
+// Tips the growth direction toward -Y inside its own vertical plane, by pi/2 * h * gravity,
+// where h is 0 for a vertical and 1 for a horizontal direction.
+void droop(CMatrix& matrix, float gravity);
+
+// Heading of a direction about the vertical: atan2(x, z), or 0 for a (near) vertical one.
+float heading(const CVector& v);
+
+// The n quads between the ring ending at point P and the ring emitted next, as polygons
+// Q ... Q + n - 1, each selected and given its texture coordinates for segment s of S per level.
+void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, int s, int S);
+
+// Sides of a child ring: (taper * radius * sides) * 4 / base_radius, truncated, at most `sides`
+// and at least 3; 3 also when the quotient is not a finite number.
+int child_sides(float taper, float radius, int sides, float base_radius);
+
+// Whether a table value survives a drop parameter.
+inline bool survives(float table_value, float drop)
+{
+    return static_cast<double>(table_value) - 2.0 * static_cast<double>(drop) > -1.01;
+}
+
+#endif

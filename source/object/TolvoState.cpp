@@ -1,0 +1,65 @@
+// The generator's process-wide state: constructed at load, kept until unload.
+#include "BuildBudget.h"
+#include "Tolvo.h"
+
+CTolvo Tolvo;
+#if TOLVO_EDITION != 120
+CTolvoRoots TolvoRoots;
+#endif
+CBlatt Blatt;
+
+#if TOLVO_EDITION != 120
+float TREE_JITTER = 0.0f;
+float TREE_RND_LENGTH = 0.0f;
+float TREE_RND_ANGLE = 0.0f;
+float TREE_RND_TWIST = 0.0f;
+float TREE_LEAF_RND[5] = {};
+float& TREE_RND_DROP = TREE_LEAF_RND[4024 - 4024];
+float& LEAF_RND_ANGLE = TREE_LEAF_RND[4025 - 4024];
+float& LEAF_RND_ROTATION = TREE_LEAF_RND[4026 - 4024];
+float& LEAF_RND_DROP = TREE_LEAF_RND[4027 - 4024];
+float& LEAF_RND_TWIST = TREE_LEAF_RND[4028 - 4024];
+float ROOT_JITTER = 0.0f;
+float ROOT_RND_LENGTH = 0.0f;
+float ROOT_RND_ANGLE = 0.0f;
+float ROOT_RND_TWIST = 0.0f;
+float ROOT_RND_DROP = 0.0f;
+#endif
+
+CCountBudget CountBudget;
+
+namespace {
+
+long long total_points()
+{
+    long long n = static_cast<long long>(Tolvo.n_points) + Blatt.n_points;
+#if TOLVO_EDITION != 120
+    n += TolvoRoots.n_points;
+#endif
+    return n;
+}
+
+long long total_polygons()
+{
+    long long n = static_cast<long long>(Tolvo.n_polygons) + Blatt.n_polygons;
+#if TOLVO_EDITION != 120
+    n += TolvoRoots.n_polygons;
+#endif
+    return n;
+}
+
+} // namespace
+
+bool CCountBudget::visit()
+{
+    if (!exceeded && (++visits > kMaxVisits || total_points() > kMaxPoints || total_polygons() > kMaxPolygons))
+        exceeded = true;
+    return !exceeded;
+}
+
+bool CCountBudget::fits(long long points, long long polygons)
+{
+    if (!exceeded && (total_points() + points > kMaxPoints || total_polygons() + polygons > kMaxPolygons))
+        exceeded = true;
+    return !exceeded;
+}
