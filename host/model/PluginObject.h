@@ -14,6 +14,7 @@ namespace host {
 class Object;
 class HyperFile;
 struct Bitmap;
+struct Description;
 struct PluginContext;
 
 // An object type as a plug-in registered it.
@@ -23,6 +24,7 @@ struct RegisteredObject {
     int32_t info = 0;
     TvObjectCallbacks callbacks{};
     std::string description;
+    std::shared_ptr<const Description> parameters; // the parsed description
     std::shared_ptr<const Bitmap> icon; // null: no icon
     std::string icon_file, small_icon_file; // edition 1.20 registers icons by file name
     int32_t disk_level = 0;
