@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PluginContext.h"
+#include "platform/SharedLibrary.h"
 
 namespace host {
 
@@ -38,8 +39,8 @@ private:
     LoadedPlugin() = default;
     PluginContext context_;
     std::string library_path_;
-    void* library_ = nullptr;
-    void* main_ = nullptr; // TvMainFunction
+    SharedLibrary library_;
+    TvMainFunction main_ = nullptr;
     bool resources_loaded_ = false;
     bool started_ = false;
 };

@@ -3,12 +3,15 @@
 #define TOLVO_HOST_RESOURCES_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PluginContext.h"
 
 namespace host {
+
+struct Description;
 
 // An image, 8-bit RGBA rows from the top.
 struct Bitmap {
@@ -17,15 +20,17 @@ struct Bitmap {
     std::vector<uint8_t> rgba;
 };
 
-// Loads the string tables of the plug-in's language; false, with a reason, when the folder
-// holds none that can be read.
+// Loads the string table of the plug-in's language (res/strings/<language>.str, else the
+// English one); false, with a reason, when there is none or it is malformed.
 bool LoadResources(PluginContext& plugin, std::string* error);
 void FreeResources(PluginContext& plugin);
 
-// Whether the plug-in's description `name` exists and parses; the reason when not.
-bool CheckDescription(const PluginContext& plugin, const std::string& name, std::string* error);
+// The plug-in's description `name` (res/description/<name>.res) for this host's edition;
+// null, with a reason, when it is missing or malformed.
+std::shared_ptr<const Description> LoadPluginDescription(const PluginContext& plugin, const std::string& name,
+                                                         std::string* error);
 
-// Reads an image file; false, with a reason, when it cannot be read.
+// Reads a TIFF image; false, with a reason, when it cannot be read.
 bool LoadBitmap(const std::string& path_utf8, Bitmap& bitmap, std::string* error);
 
 } // namespace host

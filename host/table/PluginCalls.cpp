@@ -5,6 +5,7 @@
 #include "Fill.h"
 #include "Handles.h"
 #include "model/HyperFile.h"
+#include "plugin/Description.h"
 #include "plugin/Registry.h"
 #include "plugin/Resources.h"
 
@@ -89,11 +90,15 @@ std::unique_ptr<RegisteredObject> NewType(TvPluginContext* ctx, int32_t id, cons
     return type;
 }
 
-bool Acceptable(TvPluginContext* ctx, const TvObjectCallbacks* callbacks, const char* description)
+// The type's description, when the registration can be taken at all. The callbacks must hold
+// alloc and destroy at least, and the description must exist and parse.
+std::shared_ptr<const Description> Acceptable(TvPluginContext* ctx, const TvObjectCallbacks* callbacks,
+                                              const char* description)
 {
-    // The record must hold alloc and destroy at least.
-    return ctx != nullptr && callbacks != nullptr && callbacks->size >= offsetof(TvObjectCallbacks, init) &&
-           description != nullptr && CheckDescription(*PluginContext::FromHandle(ctx), description, nullptr);
+    if (ctx == nullptr || callbacks == nullptr || callbacks->size < offsetof(TvObjectCallbacks, init) ||
+        description == nullptr)
+        return nullptr;
+    return LoadPluginDescription(*PluginContext::FromHandle(ctx), description, nullptr);
 }
 
 #if TOLVO_EDITION == 120
@@ -101,8 +106,10 @@ int32_t RegisterObjectPlugin(TvPluginContext* ctx, int32_t id, const TvString* n
                              const TvObjectCallbacks* callbacks, const char* description, const char* icon,
                              const char* small_icon, int32_t disk_level)
 {
-    if (!Acceptable(ctx, callbacks, description)) return 0;
+    auto parameters = Acceptable(ctx, callbacks, description);
+    if (!parameters) return 0;
     auto type = NewType(ctx, id, name, info, callbacks, description, disk_level);
+    type->parameters = std::move(parameters);
     type->icon_file = icon != nullptr ? icon : "";
     type->small_icon_file = small_icon != nullptr ? small_icon : "";
     return Registry::Global().Register(std::move(type), nullptr) != nullptr ? 1 : 0;
@@ -112,8 +119,10 @@ int32_t RegisterObjectPlugin(TvPluginContext* ctx, int32_t id, const TvString* n
                              const TvObjectCallbacks* callbacks, const char* description, TvBitmap* icon,
                              int32_t disk_level)
 {
-    if (!Acceptable(ctx, callbacks, description)) return 0;
+    auto parameters = Acceptable(ctx, callbacks, description);
+    if (!parameters) return 0;
     auto type = NewType(ctx, id, name, info, callbacks, description, disk_level);
+    type->parameters = std::move(parameters);
     // The plug-in frees its bitmap after registering: keep a copy.
     if (icon != nullptr) type->icon = std::make_shared<const Bitmap>(*reinterpret_cast<const Bitmap*>(icon));
     return Registry::Global().Register(std::move(type), nullptr) != nullptr ? 1 : 0;

@@ -1,0 +1,37 @@
+// A shared library opened at run time, behind one interface for every platform.
+#ifndef TOLVO_HOST_SHAREDLIBRARY_H
+#define TOLVO_HOST_SHAREDLIBRARY_H
+
+#include <string>
+
+namespace host {
+
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    ~SharedLibrary() { Close(); }
+
+    // Opens the library at `path_utf8`; false, with the system's reason, when it cannot.
+    bool Open(const std::string& path_utf8, std::string* error);
+    // The address of an exported function, or null.
+    void* Symbol(const char* name) const;
+    void Close();
+    bool is_open() const { return handle_ != nullptr; }
+
+    // The file-name extension of a plug-in library on this platform (".so", ".dll", ".dylib").
+    static const char* Extension();
+
+private:
+    void* handle_ = nullptr;
+};
+
+// The folder of the running executable (UTF-8), or empty.
+std::string ExecutableFolder();
+
+} // namespace host
+
+#endif
