@@ -43,7 +43,9 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& folder_utf8,
 {
     std::string reason;
     std::error_code ec;
-    const fs::path folder = fs::absolute(PathFromUtf8(folder_utf8), ec).lexically_normal();
+    fs::path folder = fs::absolute(PathFromUtf8(folder_utf8), ec).lexically_normal();
+    // "plugins/Tolvo/" names the folder Tolvo too: its library is the one named after it.
+    if (folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
     if (ec || !fs::is_directory(folder, ec)) {
         if (error != nullptr) *error = folder_utf8 + ": no such plug-in folder";
         return nullptr;

@@ -233,6 +233,18 @@ TEST(PluginEntry, FoldersAndLibrariesThatAreNoPluginsAreRefusedWithTheReason)
     EXPECT_EQ(Tolvo(), nullptr);
 }
 
+TEST(PluginEntry, AFolderGivenWithATrailingSlashFindsTheLibraryNamedAfterIt)
+{
+    PluginFolderCopy copy;
+    const fs::path helper = copy.path() / ("helper" + std::string(host::SharedLibrary::Extension()));
+    fs::copy_file(TOLVO_TEST_NO_ENTRY_LIBRARY, helper);
+    auto plugin = Load(copy.path() / "");
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(host::PathFromUtf8(plugin->library_path()), copy.library());
+    EXPECT_EQ(host::PathFromUtf8(plugin->context().folder), copy.path());
+    EXPECT_TRUE(plugin->started());
+}
+
 // c4d_main of a library opened as it is, without the loader.
 class EntryPoint : public ::testing::Test {
 protected:
