@@ -121,6 +121,10 @@ bool ReadFileBytes(const std::string& path_utf8, uint64_t max_size, std::vector<
     const fs::file_status status = fs::status(path, ec);
     if (ec || !fs::exists(status)) return fail("cannot be read: " + (ec ? ec.message() : ErrnoText(ENOENT)));
     if (fs::is_directory(status)) return fail("is a folder, not a file");
+    // A device or a pipe could feed bytes without end.
+    if (!fs::is_regular_file(status)) return fail("is not a regular file");
+    const uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > max_size) return fail("is larger than " + std::to_string(max_size) + " bytes");
 #if defined(_WIN32)
     std::FILE* file = _wfopen(path.c_str(), L"rb");
 #else
@@ -128,16 +132,16 @@ bool ReadFileBytes(const std::string& path_utf8, uint64_t max_size, std::vector<
 #endif
     if (file == nullptr) return fail("cannot be read: " + ErrnoText(errno));
     std::vector<uint8_t> out;
-    uint8_t buffer[1 << 16];
+    std::vector<uint8_t> buffer(size_t{1} << 16);
     bool too_large = false;
     for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        const size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
         if (out.size() + n > max_size) {
             too_large = true;
             break;
         }
-        out.insert(out.end(), buffer, buffer + n);
-        if (n < sizeof buffer) break;
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+        if (n < buffer.size()) break;
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);

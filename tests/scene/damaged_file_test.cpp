@@ -2,6 +2,7 @@
 // says where, and never crash, allocate without bound or hang.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "FakeType.h"
@@ -67,6 +68,32 @@ TEST(DamagedScene, ATruncatedFileOnDiskIsRefusedWithItsName)
         std::string error;
         EXPECT_EQ(host::LoadScene(path, &error), nullptr) << n;
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    }
+}
+
+TEST(DamagedScene, WhatIsNoSceneFileOnDiskIsRefusedBeforeItIsRead)
+{
+    tolvo_test::TempFolder temp;
+    std::filesystem::create_directory(temp.path() / "folder.tvscene");
+    {
+        std::ofstream huge(temp.path() / "huge.tvscene", std::ios::binary);
+    }
+    std::filesystem::resize_file(temp.path() / "huge.tvscene", kMaxFileSize + 1); // sparse: costs no disk
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {temp.File("missing.tvscene"), ": cannot be read: No such file or directory"},
+        {temp.File("folder.tvscene"), ": is a folder, not a file"},
+        {temp.File("huge.tvscene"), ": is larger than 1073741824 bytes"},
+#if defined(__linux__)
+        {"/dev/zero", ": is not a regular file"},
+#endif
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(host::LoadScene(c.path, &error), nullptr) << c.path;
+        EXPECT_EQ(error, c.path + c.error);
     }
 }
 

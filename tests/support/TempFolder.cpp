@@ -5,7 +5,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <stdlib.h>
 #endif
 
