@@ -13,6 +13,7 @@
 #include "InProcess.h"
 #include "SceneFixture.h"
 #include "TempFolder.h"
+#include "platform/Paths.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneFormat.h"
 
@@ -55,6 +56,19 @@ TEST(SceneSave, ReplacesAnExistingFileAndKeepsItsPermissions)
     auto loaded = host::LoadScene(saved.path, &error);
     ASSERT_NE(loaded, nullptr) << error;
     EXPECT_EQ(loaded->objects().front()->name(), "Baum");
+}
+
+TEST(SceneSave, PathsBeyondAsciiAreTakenAsUtf8)
+{
+    TempFolder temp;
+    fs::create_directory(temp.path() / host::PathFromUtf8("B\xC3\xA4ume"));
+    const std::string path = temp.File("B\xC3\xA4ume/Eiche \xF0\x9F\x8C\xB3.tvscene");
+    std::string error;
+    ASSERT_TRUE(host::SaveScene(*tolvo_test::FixtureScene(), path, &error)) << error;
+    EXPECT_TRUE(fs::is_regular_file(host::PathFromUtf8(path)));
+    auto loaded = host::LoadScene(path, &error);
+    ASSERT_NE(loaded, nullptr) << error;
+    EXPECT_EQ(loaded->objects().size(), 2u);
 }
 
 TEST(SceneSave, IntoAFolderThatDoesNotExistFails)
