@@ -151,6 +151,23 @@ TEST(PluginEntry, ASecondCopyCannotTakeTheSameIdAndItsStartFails)
     EXPECT_EQ(Tolvo()->plugin, &first->context());
 }
 
+TEST(PluginEntry, TheSameLibraryIsNotLoadedTwiceAndTheFirstKeepsWorking)
+{
+    auto first = Load(tolvo_test::BuiltPluginFolder());
+    ASSERT_NE(first, nullptr);
+    std::string error;
+    auto again = host::LoadedPlugin::Load(host::Utf8FromPath(tolvo_test::BuiltPluginFolder()), &error);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_NE(error.find(": is loaded already"), std::string::npos) << error;
+    again.reset();
+    // The first still has its own folder and resources.
+    EXPECT_EQ(first->Message(1, nullptr), 1);
+    ASSERT_NE(Tolvo(), nullptr);
+    EXPECT_EQ(Tolvo()->plugin, &first->context());
+    first.reset();
+    EXPECT_NE(Load(tolvo_test::BuiltPluginFolder()), nullptr) << "once unloaded it can be loaded again";
+}
+
 TEST(PluginEntry, ADescriptionThatCannotBeReadFailsTheRegistration)
 {
     const struct {
