@@ -148,12 +148,12 @@ private:
             previous = id;
             const size_t type_at = r_.offset();
             const uint8_t type = r_.U8("a parameter's type");
-            switch (static_cast<ValueType>(type)) {
-            case ValueType::Bool: container.Set(id, Bool("a bool parameter")); break;
-            case ValueType::Long: container.Set(id, r_.I32("a long parameter")); break;
-            case ValueType::Real: container.Set(id, Real("a real parameter")); break;
-            case ValueType::Vector: container.Set(id, Vector("a vector parameter")); break;
-            case ValueType::String: container.Set(id, r_.Text("a string parameter", kMaxTextSize)); break;
+            switch (type) {
+            case kBool: container.Set(id, Bool("a bool parameter")); break;
+            case kLong: container.Set(id, r_.I32("a long parameter")); break;
+            case kReal: container.Set(id, Real("a real parameter")); break;
+            case kVector: container.Set(id, Vector("a vector parameter")); break;
+            case kString: container.Set(id, r_.Text("a string parameter", kMaxTextSize)); break;
             default:
                 ByteReader::Fail(type_at, "parameter " + std::to_string(id) + " has the unknown type " +
                                               std::to_string(type));

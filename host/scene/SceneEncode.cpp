@@ -1,5 +1,6 @@
 // Writing a document as the bytes of a scene file.
 #include <new>
+#include <type_traits>
 #include <variant>
 
 #include "ByteWriter.h"
@@ -75,15 +76,26 @@ private:
         w_.U32(static_cast<uint32_t>(container.values().size()));
         for (const auto& [id, value] : container.values()) {
             w_.I32(id);
-            w_.U8(static_cast<uint8_t>(TypeOf(value)));
             std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, bool>) w_.U8(v ? 1 : 0);
-                    else if constexpr (std::is_same_v<T, int32_t>) w_.I32(v);
-                    else if constexpr (std::is_same_v<T, TvReal>) w_.Real(v);
-                    else if constexpr (std::is_same_v<T, TvVector>) Vector(v);
-                    else Text(v, "parameter " + std::to_string(id) + " of " + who);
+                    if constexpr (std::is_same_v<T, bool>) {
+                        w_.U8(kBool);
+                        w_.U8(v ? 1 : 0);
+                    } else if constexpr (std::is_same_v<T, int32_t>) {
+                        w_.U8(kLong);
+                        w_.I32(v);
+                    } else if constexpr (std::is_same_v<T, TvReal>) {
+                        w_.U8(kReal);
+                        w_.Real(v);
+                    } else if constexpr (std::is_same_v<T, TvVector>) {
+                        w_.U8(kVector);
+                        Vector(v);
+                    } else {
+                        static_assert(std::is_same_v<T, std::string>);
+                        w_.U8(kString);
+                        Text(v, "parameter " + std::to_string(id) + " of " + who);
+                    }
                 },
                 value);
         }

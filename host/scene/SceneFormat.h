@@ -21,7 +21,7 @@
 //             selection: u32 range count, ranges (i32 first, i32 last; sorted, disjoint)
 //             phong:     u8 on, u8 angle limit, real angle
 //   container u32 entry count, entries in ascending ID order:
-//             i32 ID, u8 value type (ValueType), value
+//             i32 ID, u8 value type (kBool ... kString), value
 //             bool: u8 0 or 1; long: i32; real; vector: 3 reals; string: text
 //   text      u32 length in bytes, UTF-8 bytes
 //
@@ -48,6 +48,13 @@ inline constexpr size_t kTrailerSize = 4;
 
 inline constexpr uint8_t kHostObject = 0;
 inline constexpr uint8_t kPluginObject = 1;
+
+// Value types of container entries, fixed here whatever order the host's own types take.
+inline constexpr uint8_t kBool = 0;
+inline constexpr uint8_t kLong = 1;
+inline constexpr uint8_t kReal = 2;
+inline constexpr uint8_t kVector = 3;
+inline constexpr uint8_t kString = 4;
 
 // Sizes in the file of the fixed records.
 inline constexpr size_t kRealSize = 8;
