@@ -42,6 +42,17 @@ bool Select::Add(int32_t index)
     return true;
 }
 
+bool Select::Assign(std::vector<Range> ranges)
+{
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const Range& r = ranges[i];
+        if (r.first < 0 || r.first > r.last) return false;
+        if (i > 0 && static_cast<int64_t>(ranges[i - 1].last) + 1 >= r.first) return false;
+    }
+    ranges_ = std::move(ranges);
+    return true;
+}
+
 bool Select::IsSelected(int32_t index) const
 {
     auto it = std::lower_bound(ranges_.begin(), ranges_.end(), index,

@@ -20,6 +20,11 @@ public:
     bool IsSelected(int32_t index) const;
     int64_t Count() const;
     void Clear() { ranges_.clear(); }
+    // Replaces the selection by `ranges`, which must already be in the form the selection
+    // keeps (sorted, disjoint, non-adjacent, first <= last, not negative); false, and the
+    // selection unchanged, when they are not. Lets a reader restore a large selection without
+    // adding index by index.
+    bool Assign(std::vector<Range> ranges);
     const std::vector<Range>& ranges() const { return ranges_; }
     // Every selected index in ascending order.
     std::vector<int32_t> Indices() const;

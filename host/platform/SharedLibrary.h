@@ -21,6 +21,8 @@ public:
     void* Symbol(const char* name) const;
     void Close();
     bool is_open() const { return handle_ != nullptr; }
+    // The system's handle: equal for two opens of the same library, which share its globals.
+    const void* native_handle() const { return handle_; }
 
     // The file-name extension of a plug-in library on this platform (".so", ".dll", ".dylib").
     static const char* Extension();

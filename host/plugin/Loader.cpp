@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "Registry.h"
@@ -37,13 +39,21 @@ std::string FindLibrary(const fs::path& folder, std::string* error)
     return {};
 }
 
+// The libraries of the loaded plug-ins. A library opened a second time is the same library,
+// with the same globals: handing it a second table and context would take the first plug-in's
+// away, and unloading either would leave the other's pointing at freed memory.
+std::mutex g_loaded_lock;
+std::set<const void*> g_loaded;
+
 } // namespace
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& folder_utf8, std::string* error)
 {
     std::string reason;
     std::error_code ec;
-    const fs::path folder = fs::absolute(PathFromUtf8(folder_utf8), ec).lexically_normal();
+    fs::path folder = fs::absolute(PathFromUtf8(folder_utf8), ec).lexically_normal();
+    // "plugins/Tolvo/" names the folder Tolvo too: its library is the one named after it.
+    if (folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
     if (ec || !fs::is_directory(folder, ec)) {
         if (error != nullptr) *error = folder_utf8 + ": no such plug-in folder";
         return nullptr;
@@ -64,6 +74,11 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& folder_utf8,
         if (error != nullptr) *error = library_path + ": is no plug-in (it has no c4d_main)";
         return nullptr;
     }
+    std::unique_lock loaded_lock(g_loaded_lock);
+    if (g_loaded.count(library.native_handle()) != 0) {
+        if (error != nullptr) *error = library_path + ": is loaded already";
+        return nullptr;
+    }
 
     std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());
     plugin->context_.folder = Utf8FromPath(folder);
@@ -74,6 +89,8 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& folder_utf8,
         return nullptr;
     }
     plugin->library_ = std::move(library);
+    g_loaded.insert(plugin->library_.native_handle());
+    loaded_lock.unlock();
     plugin->resources_loaded_ = plugin->Message(1, nullptr) == 1;
     plugin->started_ = main(TV_ACTION_START, nullptr, nullptr, nullptr) == 1;
     return plugin;
@@ -85,6 +102,8 @@ LoadedPlugin::~LoadedPlugin()
     main_(TV_ACTION_END, nullptr, nullptr, nullptr);
     Registry::Global().Unregister(&context_);
     FreeResources(context_);
+    std::lock_guard lock(g_loaded_lock);
+    g_loaded.erase(library_.native_handle());
     library_.Close();
 }
 

@@ -1,0 +1,190 @@
+#include "FileBytes.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <fstream>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "platform/Paths.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrnoText(int code) { return std::generic_category().message(code); }
+
+// How writing a new file went: done; not done because the name is taken or nothing could be
+// created; or failed after the file was created (it must then be removed).
+enum class Written { Done, Exists, NotCreated, Failed };
+
+#if defined(_WIN32)
+
+Written WriteNewFile(const fs::path& path, std::span<const uint8_t> bytes, std::string& why)
+{
+    if (fs::exists(path)) return Written::Exists;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        why = "cannot be created";
+        return Written::NotCreated;
+    }
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    out.close();
+    if (!out) {
+        why = "cannot be written";
+        return Written::Failed;
+    }
+    return Written::Done;
+}
+
+void SyncFolder(const fs::path&) {}
+
+#else
+
+// Creates `path` (which must not exist yet), writes every byte and forces them to the disk.
+Written WriteNewFile(const fs::path& path, std::span<const uint8_t> bytes, std::string& why)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) return Written::Exists;
+    if (fd < 0) {
+        why = ErrnoText(errno);
+        return Written::NotCreated;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = n < 0 ? ErrnoText(errno) : "the disk took no more bytes";
+            ::close(fd);
+            return Written::Failed;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        why = ErrnoText(errno);
+        ::close(fd);
+        return Written::Failed;
+    }
+    if (::close(fd) != 0) {
+        why = ErrnoText(errno);
+        return Written::Failed;
+    }
+    return Written::Done;
+}
+
+// Makes the rename itself last across a crash; a failure here changes nothing already done.
+void SyncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+#endif
+
+// A name for the new file beside the target that no other save uses at the same time.
+fs::path TemporaryBeside(const fs::path& target, int attempt)
+{
+    static std::atomic<unsigned> counter{0};
+#if defined(_WIN32)
+    const unsigned long process = 0;
+#else
+    const unsigned long process = static_cast<unsigned long>(::getpid());
+#endif
+    fs::path name = target.filename();
+    name += fs::path("." + std::to_string(process) + "-" + std::to_string(counter++) + "-" + std::to_string(attempt) +
+                     ".tmp");
+    return target.parent_path() / (fs::path(".") += name);
+}
+
+} // namespace
+
+bool ReadFileBytes(const std::string& path_utf8, uint64_t max_size, std::vector<uint8_t>& bytes, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = path_utf8 + ": " + why;
+        return false;
+    };
+    const fs::path path = PathFromUtf8(path_utf8);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return fail("cannot be read: " + (ec ? ec.message() : ErrnoText(ENOENT)));
+    if (fs::is_directory(status)) return fail("is a folder, not a file");
+    // A device or a pipe could feed bytes without end.
+    if (!fs::is_regular_file(status)) return fail("is not a regular file");
+    const uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > max_size) return fail("is larger than " + std::to_string(max_size) + " bytes");
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (file == nullptr) return fail("cannot be read: " + ErrnoText(errno));
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> buffer(size_t{1} << 16);
+    bool too_large = false;
+    for (;;) {
+        const size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+        if (out.size() + n > max_size) {
+            too_large = true;
+            break;
+        }
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+        if (n < buffer.size()) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (too_large) return fail("is larger than " + std::to_string(max_size) + " bytes");
+    if (failed) return fail("cannot be read to its end");
+    bytes = std::move(out);
+    return true;
+}
+
+bool ReplaceFileBytes(const std::string& path_utf8, std::span<const uint8_t> bytes, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = path_utf8 + ": " + why;
+        return false;
+    };
+    const fs::path target = PathFromUtf8(path_utf8);
+    if (target.filename().empty()) return fail("names no file");
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return fail("cannot be saved: the folder " + Utf8FromPath(folder) + " does not exist");
+    if (fs::is_directory(target, ec)) return fail("cannot be saved: it is a folder");
+
+    fs::path temporary;
+    std::string why = "no free name for a temporary file beside it";
+    Written written = Written::Exists;
+    for (int attempt = 0; attempt < 16 && written == Written::Exists; ++attempt) {
+        temporary = TemporaryBeside(target, attempt);
+        written = WriteNewFile(temporary, bytes, why);
+    }
+    if (written != Written::Done) {
+        if (written == Written::Failed) fs::remove(temporary, ec);
+        return fail("cannot be saved: " + why);
+    }
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(old)) fs::permissions(temporary, old.permissions(), ec);
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        fs::remove(temporary, ec);
+        return fail("cannot be saved: " + reason);
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,65 @@
+// Scenes of the generator as the plug-in library registers it: they load while the plug-in is
+// loaded, and are refused by name while it is not.
+#include <gtest/gtest.h>
+
+#include "Golden.h"
+#include "Label.h"
+#include "PluginFolder.h"
+#include "TempFolder.h"
+#include "build/Generator.h"
+#include "model/PluginObject.h"
+#include "platform/Paths.h"
+#include "plugin/Loader.h"
+#include "plugin/Registry.h"
+#include "scene/SceneFile.h"
+
+namespace {
+
+constexpr int32_t kTolvoId = 1022262;
+
+std::unique_ptr<host::LoadedPlugin> LoadTolvo()
+{
+    std::string error;
+    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(tolvo_test::BuiltPluginFolder()), &error);
+    EXPECT_NE(plugin, nullptr) << error;
+    return plugin;
+}
+
+TEST(PluginLibraryScene, LoadsOnlyWhileThePluginIsLoaded)
+{
+    tolvo_test::TempFolder temp;
+    const std::string path = temp.File("baum.tvscene");
+    std::string error;
+    {
+        auto plugin = LoadTolvo();
+        ASSERT_NE(plugin, nullptr);
+        const host::RegisteredObject* type = host::Registry::Global().Find(kTolvoId);
+        ASSERT_NE(type, nullptr);
+        host::Document document;
+        host::Object* tree = document.Insert(host::CreatePluginObject(*type));
+        tree->set_name("Linde");
+        tolvo_test::SetLabel(*tree, "Dorflinde");
+        ASSERT_TRUE(host::SaveScene(document, path, &error)) << error;
+        document.Clear();
+    }
+
+    EXPECT_EQ(host::LoadScene(path, &error), nullptr);
+    EXPECT_EQ(error, path + ": object 'Linde' is of type 1022262 (Tolvo), which no loaded plug-in registered, at byte 28");
+
+    auto plugin = LoadTolvo();
+    ASSERT_NE(plugin, nullptr);
+    auto document = host::LoadScene(path, &error);
+    ASSERT_NE(document, nullptr) << error;
+    host::Object& tree = *document->objects().front();
+    EXPECT_EQ(tolvo_test::LabelOf(tree), "Dorflinde");
+    const host::Object* result = host::BuildGenerator(tree);
+    ASSERT_NE(result, nullptr);
+    ASSERT_NE(tolvo_test::FindWood(result), nullptr);
+#if TOLVO_EDITION != 120
+    EXPECT_EQ(tolvo_test::FindWood(result)->points().size(), 4544u);
+    EXPECT_EQ(tolvo_test::FindLeaves(result)->polygons().size(), 64u);
+#endif
+    document.reset(); // objects of a plug-in go before the plug-in
+}
+
+} // namespace
