@@ -3,8 +3,10 @@
 
     tools/make_icon.py res
 
-writes res/Tolvo_small.tif (32 x 32) and, for the older edition, res/tolvo.tif (64 x 64)
-and res/tolvo_small.tif (32 x 32).
+writes res/Tolvo_small.tif (32 x 32) and res/Tolvo.tif (64 x 64). The older edition's
+plug-in folder has them under the names tolvo_small.tif and tolvo.tif (see
+cmake/CopyResources.cmake): one name a picture here, so that the repository can be checked
+out on file systems that ignore case.
 """
 import math
 import struct
@@ -74,7 +76,7 @@ def tiff(pixels):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "res"
-    for name, size in (("Tolvo_small.tif", 32), ("tolvo_small.tif", 32), ("tolvo.tif", 64)):
+    for name, size in (("Tolvo_small.tif", 32), ("Tolvo.tif", 64)):
         with open(f"{folder}/{name}", "wb") as f:
             f.write(tiff(tree(size)))
 

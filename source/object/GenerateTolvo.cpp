@@ -51,14 +51,9 @@ bool records_in_limits()
     return true;
 }
 
-bool roots_enabled()
-{
 #if TOLVO_EDITION != 120
-    return TolvoRoots.ROOT_ENABLE != 0;
-#else
-    return false;
+bool roots_enabled() { return TolvoRoots.ROOT_ENABLE != 0; }
 #endif
-}
 
 void grow(bool count_only, const CMatrix& StartMatrix, const CVector& StartPos, CVector* Point)
 {
