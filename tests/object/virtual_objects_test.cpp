@@ -139,6 +139,26 @@ TEST(LeafShape, APolygonChildWithUVsLendsThemUnchanged)
     EXPECT_EQ(g->first_child(), &child);
 }
 
+TEST(LeafShape, TheFirstUVWTagOfTheChildCounts)
+{
+    const TvUVWQuad first{{0.25, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 0.75, 0}, {0.25, 0.75, 0}};
+    auto g = SmallTree();
+    auto shape = MakeShape({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}}, {{0, 1, 2, 3}});
+    shape->AttachTag(host::MakeTag(TV_TYPE_POLYGON_SELECTION_TAG, 0));
+    auto uvw = host::UVWTag::Make(1);
+    uvw->quads()[0] = first;
+    shape->AttachTag(std::move(uvw));
+    auto later = host::UVWTag::Make(1);
+    later->quads()[0] = kQuadUVs;
+    shape->AttachTag(std::move(later));
+    g->AppendChild(std::move(shape));
+    const std::string before = Describe(*g->first_child());
+    const host::Object* result = host::BuildGenerator(*g);
+    ASSERT_NE(result, nullptr);
+    ExpectLeafUVs(result, {first}, 1);
+    EXPECT_EQ(Describe(*g->first_child()), before);
+}
+
 TEST(LeafShape, APolygonChildWithoutUVsGetsPlanarOnesAndKeepsWithoutATag)
 {
     auto g = SmallTree();
@@ -289,7 +309,6 @@ TEST(Result, ATreeWithoutLeavesIsNothingAndLeavesNothingBehind)
 {
     auto g = SmallTree();
     host::SetParameter(*g, ID::LEAF_COUNT, int32_t{0});
-    host::SetParameter(*g, ID::LEAF_SEGMENTS, int32_t{0});
     const int64_t before = host::LiveNodes();
     MessageLog messages(*g);
     EXPECT_EQ(host::BuildGenerator(*g), nullptr);
@@ -425,7 +444,6 @@ TEST(Dimension, AfterAFailedBuildIsTheStartBox)
     auto g = SmallTree();
     ASSERT_NE(host::BuildGenerator(*g), nullptr);
     host::SetParameter(*g, ID::LEAF_COUNT, int32_t{0});
-    host::SetParameter(*g, ID::LEAF_SEGMENTS, int32_t{0});
     ASSERT_EQ(host::BuildGenerator(*g), nullptr);
     EXPECT_EQ(g->container().GetVector(ID::TREE_BBOX_MIN, {}).x, 1000000);
     EXPECT_EQ(g->container().GetVector(ID::TREE_BBOX_MAX, {}).x, -1000000);
