@@ -13,7 +13,15 @@ struct GeDataPlaceholder {
     int32_t unused = 0;
 };
 
+MessageWatcher& Watcher()
+{
+    static MessageWatcher watcher;
+    return watcher;
+}
+
 } // namespace
+
+void WatchMessages(MessageWatcher watcher) { Watcher() = std::move(watcher); }
 
 std::unique_ptr<Object> CreatePluginObject(const RegisteredObject& type)
 {
@@ -49,6 +57,7 @@ bool CallWrite(Object& object, HyperFile& hf)
 
 bool CallMessage(Object& object, int32_t type, void* data)
 {
+    if (Watcher()) Watcher()(object, type);
     object.Receive(type);
     const RegisteredObject* t = object.plugin();
     if (t == nullptr || t->callbacks.message == nullptr) return true;

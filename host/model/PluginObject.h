@@ -4,6 +4,7 @@
 #define TOLVO_HOST_PLUGINOBJECT_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,12 @@ struct RegisteredObject {
 // answered null, Init failed or the host is out of memory.
 std::unique_ptr<Object> CreatePluginObject(const RegisteredObject& type);
 void DestroyPluginData(const RegisteredObject& type, void* data);
+
+// Sees every message an object receives, before the object handles it: for tests and tools
+// that follow objects which may be gone once the call that sent the message returns. One
+// watcher at a time, set while no build runs; an empty function stops watching.
+using MessageWatcher = std::function<void(const Object& object, int32_t type)>;
+void WatchMessages(MessageWatcher watcher);
 
 // The overrides; each answers the base behaviour when the object is no plug-in object or the
 // type did not register the call.

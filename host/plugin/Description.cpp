@@ -124,10 +124,6 @@ std::optional<Description> ParseDescription(std::string_view text, std::string_v
         if (error != nullptr) *error = std::string(file_name) + ":" + std::to_string(line_no) + ": " + message;
         return std::nullopt;
     };
-    if (!IsUtf8(text)) {
-        line_no = 1;
-        return fail("the file is not UTF-8 text");
-    }
 
     size_t start = 0;
     while (start <= text.size()) {
@@ -135,6 +131,9 @@ std::optional<Description> ParseDescription(std::string_view text, std::string_v
         const std::string_view line = text.substr(start, end - start);
         ++line_no;
         start = end + 1;
+        // Line by line, so that the error names the line to mend: no UTF-8 sequence spans a
+        // line break.
+        if (!IsUtf8(line)) return fail("this line is not UTF-8 text");
         std::vector<Token> tokens;
         if (!Tokenize(line, tokens, what)) return fail(what);
         if (tokens.empty()) {

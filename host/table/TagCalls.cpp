@@ -38,9 +38,11 @@ int32_t ObjectSetPhong(TvNode* handle, int32_t on, int32_t angle_limit, TvReal a
 {
     Object* object = AsObject(handle);
     if (object == nullptr) return 0;
-    object->RemoveTags(TV_TYPE_PHONG_TAG);
+    // The new tag first: an object whose new tag cannot be made keeps the one it had.
     if (!AllocationAllowed()) return 0;
-    object->AttachTag(std::make_unique<PhongTag>(on != 0, angle_limit != 0, angle));
+    auto tag = std::make_unique<PhongTag>(on != 0, angle_limit != 0, angle);
+    object->RemoveTags(TV_TYPE_PHONG_TAG);
+    object->AttachTag(std::move(tag));
     return 1;
 }
 

@@ -194,14 +194,19 @@ BaseObject* CTolvoPlugin::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh)
     }
 #endif
 
+    // The start box is preset before the leaf shape, so that a build that cannot make its leaf
+    // shape stores it like any other failed build: the object shows nothing, and its box must
+    // not be that of an earlier tree.
+    Tolvo.bbox_min = Vector{1000000, 1000000, 1000000};
+    Tolvo.bbox_max = Vector{-1000000, -1000000, -1000000};
     LeafShape shape;
     if (!prepare_leaf_shape(op, shape)) {
         shape.release();
+        bc->SetVector(TREE_BBOX_MIN, Tolvo.bbox_min);
+        bc->SetVector(TREE_BBOX_MAX, Tolvo.bbox_max);
         return nullptr;
     }
 
-    Tolvo.bbox_min = Vector{1000000, 1000000, 1000000};
-    Tolvo.bbox_max = Vector{-1000000, -1000000, -1000000};
     GenerateTolvo();
     bc->SetVector(TREE_BBOX_MIN, Tolvo.bbox_min);
     bc->SetVector(TREE_BBOX_MAX, Tolvo.bbox_max);

@@ -14,11 +14,13 @@ float real(const BaseContainer& bc, LONG id, double fallback)
 
 int flag(const BaseContainer& bc, LONG id, bool fallback) { return bc.GetBool(id, fallback) ? 1 : 0; }
 
+#if TOLVO_EDITION != 120
 // A length below 0.00001 becomes 0.00001.
 void clamp_length(float& length)
 {
     if (static_cast<double>(length) < 0.00001) length = static_cast<float>(0.00001);
 }
+#endif
 
 // A container may hold anything (a scene from elsewhere, a script), but the records hold only
 // what their tables and ring buffers can take. Sides are held within 0 and the ring size; levels may
