@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "ResourceText.h"
 #include "model/Text.h"
 
 namespace host {
@@ -25,51 +26,6 @@ bool SameWithoutCase(std::string_view a, std::string_view b)
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
-
-// Splits a line into words and quoted texts; false on an unterminated text or a bad escape.
-bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& what)
-{
-    size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
-        if (c == '#') break;
-        Token t;
-        if (c == '"') {
-            t.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                const char d = line[i++];
-                if (d == '"') { closed = true; break; }
-                if (d == '\\') {
-                    if (i >= line.size() || (line[i] != '"' && line[i] != '\\')) {
-                        what = "a text may only escape \\\" and \\\\";
-                        return false;
-                    }
-                    t.text += line[i++];
-                } else {
-                    t.text += d;
-                }
-            }
-            if (!closed) {
-                what = "a text is not closed with \"";
-                return false;
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"' &&
-                   line[i] != '#')
-                t.text += line[i++];
-        }
-        out.push_back(std::move(t));
-    }
     return true;
 }
 
@@ -160,13 +116,10 @@ std::optional<Description> ParseDescription(std::string_view text, std::string_v
             Parameter p;
             p.type = *type;
             p.group = d.groups.back().key;
-            int64_t id = 0;
             const std::string& id_text = tokens[1].text;
-            const auto [id_end, id_ec] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
-            if (tokens[1].quoted || id_ec != std::errc() || id_end != id_text.data() + id_text.size() || id < 1 ||
-                id > INT32_MAX)
-                return fail("'" + id_text + "' is not a parameter ID (a whole number from 1)");
-            p.id = static_cast<int32_t>(id);
+            const auto id = ParseId(tokens[1], 1);
+            if (!id) return fail("'" + id_text + "' is not a parameter ID (a whole number from 1, without leading zeros)");
+            p.id = *id;
             if (tokens[2].quoted || !IsIdentifier(tokens[2].text, true))
                 return fail("'" + tokens[2].text + "' is not a parameter name (capitals, digits and _)");
             p.name = tokens[2].text;

@@ -1,5 +1,7 @@
 #include "ResourceText.h"
 
+#include <charconv>
+
 namespace host {
 
 bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& what)
@@ -45,6 +47,18 @@ bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& what)
         out.push_back(std::move(t));
     }
     return true;
+}
+
+std::optional<int32_t> ParseId(const Token& token, int32_t min)
+{
+    const std::string& t = token.text;
+    if (token.quoted || t.empty() || (t.size() > 1 && t[0] == '0')) return std::nullopt;
+    for (char c : t)
+        if (c < '0' || c > '9') return std::nullopt;
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size() || value < min || value > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(value);
 }
 
 } // namespace host

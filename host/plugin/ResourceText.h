@@ -4,6 +4,8 @@
 #ifndef TOLVO_HOST_RESOURCETEXT_H
 #define TOLVO_HOST_RESOURCETEXT_H
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,10 @@ struct Token {
 
 // Splits one line; false, with the reason, on a text that is not closed or a bad escape.
 bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& what);
+
+// A whole number from `min` to INT32_MAX written in decimal digits alone, without leading zeros
+// (other tools read such files too, and some would take 010 for eight).
+std::optional<int32_t> ParseId(const Token& token, int32_t min);
 
 // Calls `statement(line_number, tokens)` for every line that holds a statement; stops at the
 // first line it answers false for, or that does not tokenize (then `what` says why and

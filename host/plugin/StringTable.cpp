@@ -1,7 +1,5 @@
 #include "StringTable.h"
 
-#include <charconv>
-
 #include "ResourceText.h"
 #include "model/Text.h"
 
@@ -25,18 +23,17 @@ std::optional<StringTable> ParseStringTable(std::string_view text, std::string_v
                 table.language = t[1].text;
                 return true;
             }
-            int64_t id = 0;
             const std::string& word = t[0].text;
-            const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), id);
-            if (t[0].quoted || ec != std::errc() || end != word.data() + word.size() || id < 0 || id > INT32_MAX) {
-                what = "'" + word + "' is not a string ID (a whole number)";
+            const auto id = ParseId(t[0], 0);
+            if (!id) {
+                what = "'" + word + "' is not a string ID (a whole number, without leading zeros)";
                 return false;
             }
             if (t.size() != 2 || !t[1].quoted) {
                 what = "a string is an ID and one text in quotes";
                 return false;
             }
-            if (!table.strings.emplace(static_cast<int32_t>(id), t[1].text).second) {
+            if (!table.strings.emplace(*id, t[1].text).second) {
                 what = "string " + word + " is defined twice";
                 return false;
             }
