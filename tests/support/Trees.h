@@ -15,7 +15,7 @@ namespace tolvo_test {
 using Param = std::pair<int32_t, host::Value>;
 using Params = std::vector<Param>;
 
-// A tree without randomness, bend, gravity or jitter, roots off: what the empty container's
+// A tree of 4 levels without randomness, bend, gravity or jitter, roots off: what the empty container's
 // fallbacks give once those are set to 0.
 Params PlainTree();
 
