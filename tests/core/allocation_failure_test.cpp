@@ -24,6 +24,8 @@ struct Case {
     std::function<std::unique_ptr<host::Object>()> make;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 size_t Polygons(const host::PolygonObject* mesh) { return mesh != nullptr ? mesh->polygons().size() : 0; }
 
 class AllocationFailure : public ::testing::TestWithParam<Case> {};

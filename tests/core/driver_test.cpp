@@ -226,6 +226,8 @@ struct TreeCase {
     Params params;
 };
 
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<TreeCase>& VariedTrees()
 {
     static const std::vector<TreeCase> cases = {

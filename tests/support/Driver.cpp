@@ -15,14 +15,9 @@ To* Handle(host::Node* node)
     return reinterpret_cast<To*>(node);
 }
 
-bool RootsEnabled()
-{
 #if TOLVO_EDITION != 120
-    return TolvoRoots.ROOT_ENABLE != 0;
-#else
-    return false;
+bool RootsEnabled() { return TolvoRoots.ROOT_ENABLE != 0; }
 #endif
-}
 
 } // namespace
 
