@@ -32,8 +32,7 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
         const float alpha = ring_step(n);
         if (branch != 0) ring_points(ring, n, alpha, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
 
-        matrix.rotiere_x(TREE_BEND_X / static_cast<float>(N));
-        matrix.rotiere_z(TREE_BEND_Z / static_cast<float>(N));
+        bend(matrix, TREE_BEND_X / static_cast<float>(N), TREE_BEND_Z / static_cast<float>(N));
         if (TREE_GRAVITY != 0.0f) droop(matrix, TREE_GRAVITY);
 
         if (!ends_level) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "Tolvo.h"
 #include "Trig.h"
@@ -50,6 +52,41 @@ void ring_points(CVector* out, int n, float alpha, float taper, float radius, fl
         p.mult_matrix(matrix);
         out[i] = p + pos;
     }
+}
+
+namespace {
+
+// cos_f and sin_f of the angle last asked for, told apart by its bits (so that -0 and NaN
+// are kept apart from 0 and from each other).
+struct TurnMemo {
+    uint32_t bits = 0;
+    float c = 1.0f;
+    float s = 0.0f;
+
+    void get(float t, float& c_out, float& s_out)
+    {
+        uint32_t b;
+        std::memcpy(&b, &t, sizeof b);
+        if (b != bits) {
+            bits = b;
+            c = cos_f(t);
+            s = sin_f(t);
+        }
+        c_out = c;
+        s_out = s;
+    }
+};
+
+} // namespace
+
+void bend(CMatrix& matrix, float ax, float az)
+{
+    thread_local TurnMemo memo_x, memo_z;
+    float c, s;
+    memo_x.get(ax, c, s);
+    for (CVector* r : {&matrix.v1, &matrix.v2, &matrix.v3}) turn_pair(r->z, r->y, c, s);
+    memo_z.get(az, c, s);
+    for (CVector* r : {&matrix.v1, &matrix.v2, &matrix.v3}) turn_pair(r->x, r->y, c, s);
 }
 
 float heading(const CVector& v)

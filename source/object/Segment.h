@@ -13,6 +13,10 @@ float ring_step(int n);
 void ring_points(CVector* out, int n, float alpha, float taper, float radius, float jx, float y, float jz,
                  const CMatrix& matrix, const CVector& pos);
 
+// matrix.rotiere_x(ax), then matrix.rotiere_z(az). Every segment of a tree (or of the roots)
+// turns by the same two angles, so their cosines and sines are kept from the call before.
+void bend(CMatrix& matrix, float ax, float az);
+
 // Tips the growth direction toward -Y inside its own vertical plane, by pi/2 * h * gravity,
 // where h is 0 for a vertical and 1 for a horizontal direction.
 void droop(CMatrix& matrix, float gravity);
