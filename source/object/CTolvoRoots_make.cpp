@@ -27,7 +27,8 @@ void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float lengt
     const bool ends_root = ROOT_CONTINUOUS ? s == N - 1 : ends_level;
     const bool emits = s >= S;
 
-    CVector Point[kMaxSides];
+    RingRoom<kMaxSides> upper;
+    CVector* const Point = upper.ring();
     CVector vec;
     if (!count_only) {
         const float alpha = ring_step(n);

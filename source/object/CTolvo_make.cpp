@@ -24,7 +24,8 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
 
     // The count pass follows exactly the path of the fill pass, which depends only on segment
     // indices, radii and the table; it skips the geometry, which decides no count.
-    CVector Point[kMaxSides];
+    RingRoom<kMaxSides> upper;
+    CVector* const Point = upper.ring();
     CVector vec;
     float jx = 0.0f;
     float jz = 0.0f;

@@ -2,9 +2,23 @@
 #ifndef TOLVO_SEGMENT_H
 #define TOLVO_SEGMENT_H
 
+#include <new>
+
 #include "CMatrix.h"
 #include "CVector.h"
 #include "tolvo_sdk.h"
+
+// Room for the upper ring of one segment. Every entry is written before it is read (the count
+// pass reads none), so the room is left as it is rather than zeroed in every call: the
+// recursions make one for each segment they visit.
+template <int Size>
+class RingRoom {
+public:
+    CVector* ring() { return std::launder(reinterpret_cast<CVector*>(bytes_)); }
+
+private:
+    alignas(CVector) unsigned char bytes_[sizeof(CVector) * Size];
+};
 
 // Angle step of a ring of n vertices, rounded to single precision.
 float ring_step(int n);
