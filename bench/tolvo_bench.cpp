@@ -5,6 +5,7 @@
 // built-in leaf quad; each iteration makes the wood and leaves objects and frees them, as the
 // floor allocates and frees its arrays. BM_Build* measure the whole build the host asks for.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -193,4 +194,15 @@ BENCHMARK(BM_AbsurdTreeFails)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Large blocks always come fresh from the system and go back to it when freed. Left to
+    // itself the allocator moves its threshold after the first large free, and whether a
+    // block is then reused depends on the order of frees, not on the work measured.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
