@@ -324,6 +324,27 @@ TEST(Branching, ThinGrandchildrenGetThreeSides)
     EXPECT_EQ(g.wood->points().size(), 2u * 16 + 2 * 2 * 16 + 4 * 2 * 3);
 }
 
+TEST(Branching, QuadsWithoutAnyPointBeforeThemAreLeftOut)
+{
+    // The trunk has no sides and so no points. Its two children have a negative radius, so
+    // their bottom rings (-10) fail the minimum radius of -5 while their quads (-5) pass it.
+    // The first child's quads would name points -3 ... -1 and are left out; its closing ring
+    // is still emitted. The second child's quads join the ring emitted before them, as quads
+    // always do.
+    Grown g = Grow({{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1}, {P::TREE_BRANCHES, 2},
+                    {P::TREE_SIDES, 0}, {P::TREE_LENGTH_FACTOR, TvReal(1)}, {P::TREE_RADIUS, TvReal(10)},
+                    {P::TREE_RADIUS_FACTOR, TvReal(-1)}, {P::TREE_MIN_RADIUS, TvReal(-5)}});
+    ASSERT_NE(g.wood, nullptr);
+    ASSERT_EQ(g.wood->points().size(), 2u * 3u);
+    ASSERT_EQ(g.wood->polygons().size(), 3u);
+    for (const TvPolygon& p : g.wood->polygons().span())
+        for (int32_t k : {p.a, p.b, p.c, p.d}) {
+            EXPECT_GE(k, 0);
+            EXPECT_LT(k, 6);
+        }
+    EXPECT_EQ(g.leaves->polygons().size(), 2u);
+}
+
 struct ShapeCase {
     int bare_levels;
     int max_depth;
