@@ -65,7 +65,13 @@ void TagFree(TvNode* handle)
     delete tag;
 }
 
-UVWTag* AsUVW(TvUVWHandle* h) { return dynamic_cast<UVWTag*>(reinterpret_cast<Node*>(h)); }
+// Called for every polygon a build writes, so it looks at the node's type instead of walking
+// the class hierarchy: the host makes nodes of the UVW tag type only as UVWTag.
+UVWTag* AsUVW(TvUVWHandle* h)
+{
+    Node* node = reinterpret_cast<Node*>(h);
+    return node != nullptr && node->type() == TV_TYPE_UVW_TAG ? static_cast<UVWTag*>(node) : nullptr;
+}
 
 TvUVWHandle* UVWGetData(TvNode* handle)
 {

@@ -24,4 +24,12 @@ public:
     void mult_ruv(CMatrix n);
 };
 
+inline void CVector::mult_matrix(CMatrix m)
+{
+    const CVector v = *this;
+    x = (v.x * m.v1.x + v.y * m.v2.x) + v.z * m.v3.x;
+    y = (v.x * m.v1.y + v.y * m.v2.y) + v.z * m.v3.y;
+    z = (v.x * m.v1.z + v.y * m.v2.z) + v.z * m.v3.z;
+}
+
 #endif

@@ -27,14 +27,14 @@ void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float lengt
     const bool ends_root = ROOT_CONTINUOUS ? s == N - 1 : ends_level;
     const bool emits = s >= S;
 
-    CVector Point[kMaxSides];
+    RingRoom<kMaxSides> upper;
+    CVector* const Point = upper.ring();
     CVector vec;
     if (!count_only) {
         const float alpha = ring_step(n);
         if (branch != 0) ring_points(ring, n, alpha, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
 
-        matrix.rotiere_x(ROOT_BEND_X / static_cast<float>(N));
-        matrix.rotiere_z(ROOT_BEND_Z / static_cast<float>(N));
+        bend(matrix, ROOT_BEND_X / static_cast<float>(N), ROOT_BEND_Z / static_cast<float>(N));
         if (ROOT_GRAVITY != 0.0f) droop(matrix, ROOT_GRAVITY);
 
         float jx = 0.0f;

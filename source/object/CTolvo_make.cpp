@@ -24,7 +24,8 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
 
     // The count pass follows exactly the path of the fill pass, which depends only on segment
     // indices, radii and the table; it skips the geometry, which decides no count.
-    CVector Point[kMaxSides];
+    RingRoom<kMaxSides> upper;
+    CVector* const Point = upper.ring();
     CVector vec;
     float jx = 0.0f;
     float jz = 0.0f;
@@ -32,8 +33,7 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
         const float alpha = ring_step(n);
         if (branch != 0) ring_points(ring, n, alpha, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
 
-        matrix.rotiere_x(TREE_BEND_X / static_cast<float>(N));
-        matrix.rotiere_z(TREE_BEND_Z / static_cast<float>(N));
+        bend(matrix, TREE_BEND_X / static_cast<float>(N), TREE_BEND_Z / static_cast<float>(N));
         if (TREE_GRAVITY != 0.0f) droop(matrix, TREE_GRAVITY);
 
         if (!ends_level) {

@@ -26,12 +26,23 @@ public:
         return CVector(y * b.z - z * b.y, -(x * b.z - z * b.x), x * b.y - y * b.x);
     }
     void normalize();
-    // v <- v x m: the point with local coordinates v in frame m, in m's parent space.
-    void mult_matrix(CMatrix m);
+    // v <- v x m: the point with local coordinates v in frame m, in m's parent space. Defined
+    // in CMatrix.h, inline: the recursions call it for every point they make.
+    inline void mult_matrix(CMatrix m);
 };
 
 // Turns the pair (p, q) by t, from the p axis toward the q axis.
 void rotate_pair(float& p, float& q, float t);
+
+// The same turn given its cosine c and sine s, for callers that turn several pairs by one
+// angle: the values are exactly those rotate_pair computes.
+inline void turn_pair(float& p, float& q, float c, float s)
+{
+    const float p0 = p;
+    const float q0 = q;
+    p = p0 * c - q0 * s;
+    q = p0 * s + q0 * c;
+}
 
 CVector plane_normal(const CVector& a, const CVector& b, const CVector& c);
 
@@ -46,5 +57,8 @@ inline CVector from_host_vector(const Vector& v)
 {
     return CVector(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
 }
+
+// The frame type completes mult_matrix.
+#include "CMatrix.h"
 
 #endif

@@ -2,20 +2,91 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "Tolvo.h"
 #include "Trig.h"
 
 float ring_step(int n) { return static_cast<float>(2.0 * kPi / n); }
 
+namespace {
+
+// cos and sin of ring_step(n) x i for every ring the buffers hold. Every ring of n vertices
+// uses the same ones, so they are taken once rather than for each ring of the tree.
+struct UnitRings {
+    float c[kMaxSides + 1][kMaxSides];
+    float s[kMaxSides + 1][kMaxSides];
+    UnitRings()
+    {
+        for (int n = 1; n <= kMaxSides; ++n) {
+            const float alpha = ring_step(n);
+            for (int i = 0; i < n; ++i) {
+                const float a = alpha * static_cast<float>(i);
+                c[n][i] = cos_f(a);
+                s[n][i] = sin_f(a);
+            }
+        }
+    }
+};
+
+const UnitRings& unit_rings()
+{
+    static const UnitRings rings;
+    return rings;
+}
+
+} // namespace
+
 void ring_points(CVector* out, int n, float alpha, float taper, float radius, float jx, float y, float jz,
                  const CMatrix& matrix, const CVector& pos)
 {
+    const bool cached = n >= 1 && n <= kMaxSides && alpha == ring_step(n);
+    const float* cs = cached ? unit_rings().c[n] : nullptr;
+    const float* sn = cached ? unit_rings().s[n] : nullptr;
     for (int i = 0; i < n; ++i) {
         const float a = alpha * static_cast<float>(i);
-        CVector p(cos_f(a) * taper * radius + jx, y, sin_f(a) * taper * radius + jz);
+        const float ci = cached ? cs[i] : cos_f(a);
+        const float si = cached ? sn[i] : sin_f(a);
+        CVector p(ci * taper * radius + jx, y, si * taper * radius + jz);
         p.mult_matrix(matrix);
         out[i] = p + pos;
     }
+}
+
+namespace {
+
+// cos_f and sin_f of the angle last asked for, told apart by its bits (so that -0 and NaN
+// are kept apart from 0 and from each other).
+struct TurnMemo {
+    uint32_t bits = 0;
+    float c = 1.0f;
+    float s = 0.0f;
+
+    void get(float t, float& c_out, float& s_out)
+    {
+        uint32_t b;
+        std::memcpy(&b, &t, sizeof b);
+        if (b != bits) {
+            bits = b;
+            c = cos_f(t);
+            s = sin_f(t);
+        }
+        c_out = c;
+        s_out = s;
+    }
+};
+
+} // namespace
+
+void bend(CMatrix& matrix, float ax, float az)
+{
+    thread_local TurnMemo memo_x, memo_z;
+    float c, s;
+    memo_x.get(ax, c, s);
+    for (CVector* r : {&matrix.v1, &matrix.v2, &matrix.v3}) turn_pair(r->z, r->y, c, s);
+    memo_z.get(az, c, s);
+    for (CVector* r : {&matrix.v1, &matrix.v2, &matrix.v3}) turn_pair(r->x, r->y, c, s);
 }
 
 float heading(const CVector& v)

@@ -2,9 +2,23 @@
 #ifndef TOLVO_SEGMENT_H
 #define TOLVO_SEGMENT_H
 
+#include <new>
+
 #include "CMatrix.h"
 #include "CVector.h"
 #include "tolvo_sdk.h"
+
+// Room for the upper ring of one segment. Every entry is written before it is read (the count
+// pass reads none), so the room is left as it is rather than zeroed in every call: the
+// recursions make one for each segment they visit.
+template <int Size>
+class RingRoom {
+public:
+    CVector* ring() { return std::launder(reinterpret_cast<CVector*>(bytes_)); }
+
+private:
+    alignas(CVector) unsigned char bytes_[sizeof(CVector) * Size];
+};
 
 // Angle step of a ring of n vertices, rounded to single precision.
 float ring_step(int n);
@@ -12,6 +26,10 @@ float ring_step(int n);
 // out[i] = (cos(alpha i) * taper * radius + jx, y, sin(alpha i) * taper * radius + jz) x matrix + pos.
 void ring_points(CVector* out, int n, float alpha, float taper, float radius, float jx, float y, float jz,
                  const CMatrix& matrix, const CVector& pos);
+
+// matrix.rotiere_x(ax), then matrix.rotiere_z(az). Every segment of a tree (or of the roots)
+// turns by the same two angles, so their cosines and sines are kept from the call before.
+void bend(CMatrix& matrix, float ax, float az);
 
 // Tips the growth direction toward -Y inside its own vertical plane, by pi/2 * h * gravity,
 // where h is 0 for a vertical and 1 for a horizontal direction.

@@ -1,0 +1,77 @@
+#include "Trees.h"
+
+#include "InProcess.h"
+#include "Otolvo.h"
+#include "build/Generator.h"
+
+namespace tolvo_test {
+
+Params PlainTree()
+{
+    using namespace Otolvo;
+    return {
+        // The levels' fallback is what the last build used: always say them.
+        {TREE_LEVELS, 4},
+        {TREE_BEND_X, TvReal(0)}, {TREE_BEND_Z, TvReal(0)}, {TREE_GRAVITY, TvReal(0)}, {TREE_JITTER, TvReal(0)},
+#if TOLVO_EDITION != 120
+        {ROOT_BEND_X, TvReal(0)}, {ROOT_BEND_Z, TvReal(0)}, {ROOT_GRAVITY, TvReal(0)}, {ROOT_JITTER, TvReal(0)},
+        {ROOT_ENABLE, false},
+#endif
+    };
+}
+
+Params With(Params base, const Params& more)
+{
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+}
+
+std::unique_ptr<host::Object> GeneratorWith(const Params& params)
+{
+    auto g = NewTolvo();
+    g->container().Clear();
+    for (const auto& [id, value] : params) host::SetParameter(*g, id, value);
+    return g;
+}
+
+std::unique_ptr<host::Object> InitGeneratorWith(const Params& params)
+{
+    auto g = NewTolvo();
+    for (const auto& [id, value] : params) host::SetParameter(*g, id, value);
+    return g;
+}
+
+host::Container ContainerOf(const Params& params)
+{
+    host::Container c;
+    for (const auto& [id, value] : params) c.Set(id, value);
+    return c;
+}
+
+const host::UVWTag* UVWOf(const host::PolygonObject& mesh)
+{
+    return dynamic_cast<const host::UVWTag*>(mesh.FindTag(TV_TYPE_UVW_TAG));
+}
+
+const host::SelectionTag* SelectionOf(const host::PolygonObject& mesh)
+{
+    return dynamic_cast<const host::SelectionTag*>(mesh.FindTag(TV_TYPE_POLYGON_SELECTION_TAG));
+}
+
+std::vector<const host::PhongTag*> PhongsOf(const host::PolygonObject& mesh)
+{
+    std::vector<const host::PhongTag*> phongs;
+    for (const auto& tag : mesh.tags())
+        if (const auto* p = dynamic_cast<const host::PhongTag*>(tag.get())) phongs.push_back(p);
+    return phongs;
+}
+
+int CountTags(const host::PolygonObject& mesh, int32_t type)
+{
+    int n = 0;
+    for (const auto& tag : mesh.tags())
+        if (tag->type() == type) ++n;
+    return n;
+}
+
+} // namespace tolvo_test
