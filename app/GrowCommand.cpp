@@ -1,0 +1,176 @@
+#include "GrowCommand.h"
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "CliError.h"
+#include "GltfWriter.h"
+#include "JsonLeafReader.h"
+#include "ObjLeafReader.h"
+#include "ObjWriter.h"
+#include "OutputFiles.h"
+#include "OutputFormat.h"
+#include "ParameterSettings.h"
+#include "PluginSession.h"
+#include "SceneDump.h"
+#include "TreeSummary.h"
+#include "build/Generator.h"
+#include "model/Document.h"
+#include "platform/Paths.h"
+#include "scene/SceneFile.h"
+
+namespace tolvo_cli {
+
+namespace {
+
+enum class LeafFormat { Obj, Json };
+
+std::string Extension(const std::string& path)
+{
+    std::string ext = host::Utf8FromPath(host::PathFromUtf8(path).extension());
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+LeafFormat LeafFormatOf(const std::string& path)
+{
+    const std::string ext = Extension(path);
+    if (ext == ".obj") return LeafFormat::Obj;
+    if (ext == ".json") return LeafFormat::Json;
+    throw UsageError("--leaf takes an .obj or a .json file, not '" + path + "'");
+}
+
+std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path)
+{
+    const host::io::LeafReadResult read =
+        LeafFormatOf(path) == LeafFormat::Obj ? host::io::ReadObjLeaf(path) : host::io::ReadJsonLeaf(path);
+    if (!read.shape) throw Failure(read.error);
+    auto object = host::io::MakeLeafObject(*read.shape);
+    if (!object) throw Failure(path + ": the leaf shape is too large for the memory at hand");
+    object->set_name("leaf");
+    return object;
+}
+
+// The first Tolvo object of the document, depth first.
+host::Object* FindTolvo(const std::vector<std::unique_ptr<host::Object>>& objects, const host::RegisteredObject& type)
+{
+    for (const auto& o : objects) {
+        if (o->plugin() == &type) return o.get();
+        if (host::Object* below = FindTolvo(o->children(), type)) return below;
+    }
+    return nullptr;
+}
+
+// The leaf shape becomes the first child; children the object had already follow it.
+void PutFirst(host::Object& parent, std::unique_ptr<host::Object> child)
+{
+    std::vector<std::unique_ptr<host::Object>> rest;
+    while (parent.first_child() != nullptr) rest.push_back(parent.RemoveChild(parent.first_child()));
+    parent.AppendChild(std::move(child));
+    for (auto& c : rest) parent.AppendChild(std::move(c));
+}
+
+std::string NoGeometry(const host::Object& generator, const host::Description& description)
+{
+    std::string message = "the generator made no geometry: ";
+    const host::Parameter* leaf_count = description.FindByName("LEAF_COUNT");
+    const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child());
+    if (leaf_count != nullptr && generator.container().GetLong(leaf_count->id, 1) <= 0)
+        return message + leaf_count->name + " is " + std::to_string(generator.container().GetLong(leaf_count->id, 1)) +
+               ", and a tree without leaves makes nothing";
+    if (shape != nullptr && shape->polygons().size() == 0)
+        return message + "the leaf shape has no polygons, and a tree without leaves makes nothing";
+    return message +
+           "most likely the tree is larger than the generator builds (it has a limit of points and polygons that keeps "
+           "a build within memory), or the memory ran out. Fewer levels, branches, segments, sides or leaves make it "
+           "smaller.";
+}
+
+host::io::WriteResult Write(OutputFormat format, const std::string& path, const host::Object& generator,
+                            const host::Object& result, host::io::OutputFiles& files)
+{
+    const std::string generator_name = "Tolvo " TOLVO_VERSION;
+    switch (format) {
+    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name}, files);
+    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name}, files);
+    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name}, files);
+    case OutputFormat::Json: return host::io::WriteSceneDump(generator.container(), &result, {path}, files);
+    }
+    return host::io::WriteResult::Failure("unknown output format");
+}
+
+std::string Absolute(const std::string& path)
+{
+    std::error_code ec;
+    return host::Utf8FromPath(std::filesystem::absolute(host::PathFromUtf8(path), ec).lexically_normal());
+}
+
+} // namespace
+
+void RunGrow(const GrowOptions& options, std::ostream& out)
+{
+    // What the request says is checked before anything is loaded.
+    if (!options.output && !options.save_scene)
+        throw UsageError("grow needs an output file: -o FILE ending in .glb, .gltf, .obj or .json");
+    std::optional<OutputFormat> format;
+    if (options.output) {
+        format = FormatOf(*options.output);
+        if (!format)
+            throw UsageError("cannot tell the kind of file '" + *options.output +
+                             "' is to be: give -o a file ending in .glb, .gltf, .obj or .json");
+    }
+    if (options.leaf) LeafFormatOf(*options.leaf);
+
+    // The plug-in outlives every object made from it: it is declared first and goes last.
+    PluginSession session(options.plugins);
+    const host::Description& description = session.description();
+    std::vector<Setting> settings;
+    if (options.params) settings = SettingsFromFile(description, *options.params);
+    for (const std::string& flag : options.sets) settings.push_back(SettingFromFlag(description, flag));
+
+    std::unique_ptr<host::PolygonObject> leaf;
+    if (options.leaf) leaf = ReadLeaf(*options.leaf);
+
+    std::unique_ptr<host::Document> document;
+    host::Object* generator = nullptr;
+    std::string error;
+    if (options.scene) {
+        document = host::LoadScene(*options.scene, &error);
+        if (!document) throw Failure("cannot load the scene " + *options.scene + ": " + error);
+        generator = FindTolvo(document->objects(), session.type());
+        if (generator == nullptr) throw Failure(*options.scene + ": the scene holds no Tolvo object");
+    } else {
+        document = std::make_unique<host::Document>();
+        auto made = host::CreatePluginObject(session.type());
+        if (!made) throw Failure("the Tolvo object could not be made");
+        made->set_name(session.type().name);
+        generator = document->Insert(std::move(made));
+    }
+
+    Apply(*generator, settings);
+    if (leaf) PutFirst(*generator, std::move(leaf));
+
+    const host::Object* result = host::BuildGenerator(*generator);
+    if (result == nullptr) throw Failure(NoGeometry(*generator, description));
+
+    host::io::OutputFiles files;
+    if (format) {
+        const host::io::WriteResult written = Write(*format, *options.output, *generator, *result, files);
+        if (!written.ok) throw Failure(written.error);
+    }
+    if (options.save_scene && !host::SaveScene(*document, *options.save_scene, &error))
+        throw Failure("cannot save the scene to " + *options.save_scene + ": " + error);
+    if (!files.Commit(&error)) throw Failure(error);
+
+    const std::vector<std::string>& written = files.targets();
+    if (!written.empty()) {
+        out << "Wrote " << written.front();
+        for (size_t i = 1; i < written.size(); ++i) out << (i + 1 == written.size() ? " and " : ", ") << written[i];
+        out << "\n";
+    }
+    if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
+    out << SummaryText(SizeOf(*result));
+}
+
+} // namespace tolvo_cli

@@ -1,0 +1,28 @@
+// `tolvo grow`: one Tolvo object, its parameters, its leaf shape, its geometry, and the file.
+#ifndef TOLVO_APP_GROWCOMMAND_H
+#define TOLVO_APP_GROWCOMMAND_H
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tolvo_cli {
+
+struct GrowOptions {
+    std::optional<std::string> params;     // --params FILE.json
+    std::vector<std::string> sets;         // --set NAME=VALUE, in order
+    std::optional<std::string> leaf;       // --leaf FILE.obj|FILE.json
+    std::optional<std::string> scene;      // --scene FILE
+    std::optional<std::string> save_scene; // --save-scene FILE
+    std::optional<std::string> plugins;    // --plugins DIR
+    std::optional<std::string> output;     // -o FILE
+};
+
+// Grows the tree and writes it; says on `out` what was written and how big the tree is.
+// Throws a CliError on every failure, after which no output file is left behind.
+void RunGrow(const GrowOptions& options, std::ostream& out);
+
+} // namespace tolvo_cli
+
+#endif

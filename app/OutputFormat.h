@@ -1,0 +1,17 @@
+// The kinds of file `tolvo grow` writes, told by the output's extension.
+#ifndef TOLVO_APP_OUTPUTFORMAT_H
+#define TOLVO_APP_OUTPUTFORMAT_H
+
+#include <optional>
+#include <string>
+
+namespace tolvo_cli {
+
+enum class OutputFormat { Glb, Gltf, Obj, Json };
+
+// .glb, .gltf, .obj or .json, without regard to case; nothing for any other.
+std::optional<OutputFormat> FormatOf(const std::string& path);
+
+} // namespace tolvo_cli
+
+#endif

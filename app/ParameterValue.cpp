@@ -1,0 +1,218 @@
+#include "ParameterValue.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "CliError.h"
+#include "NumberText.h"
+
+namespace tolvo_cli {
+
+namespace {
+
+using host::Parameter;
+using host::Unit;
+using host::Value;
+using host::ValueType;
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<double> Number(std::string_view s)
+{
+    s = Trimmed(s);
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Significant digits for people: ten, or seven where the host's reals are single precision,
+// so that an angle stored as a float still reads 42 degrees.
+constexpr int kShownDigits = sizeof(TvReal) == sizeof(float) ? 7 : 10;
+
+// Degrees as people read them.
+std::string Degrees(double radians)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", kShownDigits, radians * 180.0 / kPi);
+    return std::string(text) + "\u00B0";
+}
+
+std::string Plain(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", kShownDigits, value);
+    return text;
+}
+
+std::string Shown(const Parameter& p, double value)
+{
+    if (p.unit == Unit::Degree) return Degrees(value);
+    if (p.type == ValueType::Long && std::fabs(value) < 1e18 && value == std::trunc(value))
+        return std::to_string(static_cast<long long>(value));
+    return Plain(value);
+}
+
+CliError Wrong(const Parameter& p, std::string_view given)
+{
+    std::string what;
+    switch (p.type) {
+    case ValueType::Bool: what = "takes true or false (also 1/0 or on/off)"; break;
+    case ValueType::Long: what = "takes a whole number"; break;
+    case ValueType::Real:
+        what = p.unit == Unit::Degree ? "takes an angle: a number of radians, or of degrees with the suffix deg (42deg)"
+                                      : "takes a number";
+        break;
+    case ValueType::Vector: what = "takes three numbers x,y,z"; break;
+    case ValueType::String: what = "takes a text"; break;
+    }
+    return UsageError(p.name + " " + what + ", not '" + std::string(given) + "'");
+}
+
+void CheckRange(const Parameter& p, double value)
+{
+    if (!p.min || !p.max) return;
+    if (value >= *p.min && value <= *p.max) return;
+    std::string given = Shown(p, value);
+    if (p.unit == Unit::Degree) given += " (" + Plain(value) + " radians)";
+    throw UsageError(p.name + " takes " + (p.unit == Unit::Degree ? "an angle" : "a value") + " from " + ShownRange(p) +
+                     ", not " + given);
+}
+
+Value Checked(const Parameter& p, double value, std::string_view given)
+{
+    if (p.type == ValueType::Long) {
+        if (value != std::trunc(value)) throw Wrong(p, given);
+        CheckRange(p, value);
+        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) throw Wrong(p, given);
+        return static_cast<int32_t>(value);
+    }
+    CheckRange(p, value);
+    const auto real = static_cast<TvReal>(value);
+    if (!std::isfinite(real)) throw Wrong(p, given);
+    return real;
+}
+
+void CheckSettable(const Parameter& p)
+{
+    if (p.read_only) throw UsageError(p.name + " is written by the object itself and cannot be set");
+}
+
+} // namespace
+
+Value ValueFromText(const Parameter& p, std::string_view text)
+{
+    CheckSettable(p);
+    const std::string_view t = Trimmed(text);
+    switch (p.type) {
+    case ValueType::Bool: {
+        const std::string l = Lower(t);
+        if (l == "true" || l == "1" || l == "on") return true;
+        if (l == "false" || l == "0" || l == "off") return false;
+        throw Wrong(p, text);
+    }
+    case ValueType::Long: {
+        int64_t whole = 0;
+        std::string_view digits = t;
+        if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+        if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size())
+            return Checked(p, static_cast<double>(whole), text);
+        // A whole number written with a point (5.0) is still a whole number.
+        if (const auto number = Number(t)) return Checked(p, *number, text);
+        throw Wrong(p, text);
+    }
+    case ValueType::Real: {
+        const std::string l = Lower(t);
+        if (l.size() > 3 && l.compare(l.size() - 3, 3, "deg") == 0) {
+            if (p.unit != Unit::Degree)
+                throw UsageError(p.name + " is no angle and takes a plain number, not '" + std::string(text) + "'");
+            const auto degrees = Number(t.substr(0, t.size() - 3));
+            if (!degrees) throw Wrong(p, text);
+            // The same product the description's range was converted with, so that 180deg is in a
+            // range that ends at 180 degrees.
+            return Checked(p, *degrees * (kPi / 180.0), text);
+        }
+        const auto number = Number(t);
+        if (!number) throw Wrong(p, text);
+        return Checked(p, *number, text);
+    }
+    case ValueType::Vector: {
+        double v[3];
+        std::string_view rest = t;
+        for (int k = 0; k < 3; ++k) {
+            const size_t comma = rest.find(',');
+            if ((k < 2) != (comma != std::string_view::npos)) throw Wrong(p, text);
+            const auto number = Number(rest.substr(0, comma));
+            if (!number) throw Wrong(p, text);
+            v[k] = *number;
+            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        }
+        return TvVector{static_cast<TvReal>(v[0]), static_cast<TvReal>(v[1]), static_cast<TvReal>(v[2])};
+    }
+    case ValueType::String: return std::string(text);
+    }
+    throw Wrong(p, text);
+}
+
+Value ValueFromJson(const Parameter& p, const nlohmann::ordered_json& json)
+{
+    CheckSettable(p);
+    if (json.is_string()) return ValueFromText(p, json.get<std::string>());
+    const std::string given = json.dump();
+    switch (p.type) {
+    case ValueType::Bool:
+        if (json.is_boolean()) return json.get<bool>();
+        if (json.is_number() && (json.get<double>() == 0 || json.get<double>() == 1)) return json.get<double>() == 1;
+        throw Wrong(p, given);
+    case ValueType::Long:
+    case ValueType::Real:
+        if (!json.is_number()) throw Wrong(p, given);
+        return Checked(p, json.get<double>(), given);
+    case ValueType::Vector:
+        if (!json.is_array() || json.size() != 3 || !json[0].is_number() || !json[1].is_number() || !json[2].is_number())
+            throw Wrong(p, given);
+        return TvVector{json[0].get<TvReal>(), json[1].get<TvReal>(), json[2].get<TvReal>()};
+    case ValueType::String: throw Wrong(p, given);
+    }
+    throw Wrong(p, given);
+}
+
+std::string ShownValue(const Parameter& p, const Value& value)
+{
+    if (const auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+    if (const auto* l = std::get_if<int32_t>(&value)) return std::to_string(*l);
+    if (const auto* r = std::get_if<TvReal>(&value))
+        return p.unit == Unit::Degree ? Degrees(*r) : host::io::ShortestText(static_cast<double>(*r));
+    if (const auto* v = std::get_if<TvVector>(&value))
+        return host::io::ShortestText(static_cast<double>(v->x)) + "," + host::io::ShortestText(static_cast<double>(v->y)) +
+               "," + host::io::ShortestText(static_cast<double>(v->z));
+    return "\"" + std::get<std::string>(value) + "\"";
+}
+
+std::string ShownRange(const Parameter& p)
+{
+    if (!p.min || !p.max) return {};
+    return Shown(p, *p.min) + " to " + Shown(p, *p.max);
+}
+
+} // namespace tolvo_cli

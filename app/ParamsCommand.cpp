@@ -1,0 +1,123 @@
+#include "ParamsCommand.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "CliError.h"
+#include "ParameterValue.h"
+#include "PluginSession.h"
+#include "model/Node.h"
+#include "model/Text.h"
+
+namespace tolvo_cli {
+
+namespace {
+
+const char* UnitName(host::Unit unit)
+{
+    switch (unit) {
+    case host::Unit::Degree: return "degree";
+    case host::Unit::Length: return "length";
+    case host::Unit::None: return "";
+    }
+    return "";
+}
+
+nlohmann::ordered_json JsonOf(const host::Value& value)
+{
+    if (const auto* b = std::get_if<bool>(&value)) return *b;
+    if (const auto* l = std::get_if<int32_t>(&value)) return *l;
+    if (const auto* r = std::get_if<TvReal>(&value)) return static_cast<double>(*r);
+    if (const auto* v = std::get_if<TvVector>(&value))
+        return nlohmann::ordered_json::array({static_cast<double>(v->x), static_cast<double>(v->y), static_cast<double>(v->z)});
+    return std::get<std::string>(value);
+}
+
+void PrintJson(const host::Description& description, const host::Container& defaults, std::ostream& out)
+{
+    auto list = nlohmann::ordered_json::array();
+    for (const host::Parameter& p : description.parameters) {
+        nlohmann::ordered_json entry;
+        entry["id"] = p.id;
+        entry["name"] = p.name;
+        entry["type"] = host::TypeName(p.type);
+        const host::Value* value = defaults.Find(p.id);
+        entry["default"] = value != nullptr ? JsonOf(*value) : nlohmann::ordered_json(nullptr);
+        entry["min"] = p.min ? nlohmann::ordered_json(*p.min) : nlohmann::ordered_json(nullptr);
+        entry["max"] = p.max ? nlohmann::ordered_json(*p.max) : nlohmann::ordered_json(nullptr);
+        entry["unit"] = p.unit == host::Unit::None ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(UnitName(p.unit));
+        entry["read_only"] = p.read_only;
+        entry["group"] = p.group;
+        entry["label"] = p.label;
+        entry["help"] = p.help;
+        list.push_back(std::move(entry));
+    }
+    out << list.dump(2) << "\n";
+}
+
+void PrintTable(const host::Description& description, const host::Container& defaults, std::ostream& out)
+{
+    using Row = std::vector<std::string>;
+    const Row header{"ID", "NAME", "TYPE", "DEFAULT", "RANGE", "UNIT", "LABEL"};
+    struct Group {
+        std::string label;
+        std::vector<Row> rows;
+    };
+    std::vector<Group> groups;
+    for (const host::ParameterGroup& g : description.groups) groups.push_back({g.label, {}});
+    std::vector<size_t> width(header.size());
+    for (size_t k = 0; k < header.size(); ++k) width[k] = static_cast<size_t>(host::Utf8Length(header[k]));
+
+    for (const host::Parameter& p : description.parameters) {
+        const host::Value* value = defaults.Find(p.id);
+        Row row{std::to_string(p.id),
+                p.name,
+                host::TypeName(p.type),
+                value != nullptr ? ShownValue(p, *value) : "\u2014",
+                ShownRange(p),
+                UnitName(p.unit),
+                p.label + (p.read_only ? " (read-only)" : "")};
+        for (size_t k = 0; k < row.size(); ++k) width[k] = std::max(width[k], static_cast<size_t>(host::Utf8Length(row[k])));
+        const auto group = std::find_if(description.groups.begin(), description.groups.end(),
+                                        [&](const host::ParameterGroup& g) { return g.key == p.group; });
+        groups[static_cast<size_t>(group - description.groups.begin())].rows.push_back(std::move(row));
+    }
+
+    auto print = [&](const Row& row) {
+        std::string line;
+        for (size_t k = 0; k < row.size(); ++k) {
+            line += row[k];
+            if (k + 1 < row.size()) line.append(width[k] - static_cast<size_t>(host::Utf8Length(row[k])) + 2, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << "\n";
+    };
+    print(header);
+    for (const Group& g : groups) {
+        if (g.rows.empty()) continue;
+        out << "\n" << g.label << "\n";
+        for (const Row& row : g.rows) print(row);
+    }
+    out << "\nDEFAULT is what a new object starts with (\u2014: nothing, and the build uses its fallback).\n"
+           "Angles are shown in degrees: give them in radians, or in degrees with the suffix deg\n"
+           "(--set TREE_BRANCH_ANGLE=42deg). Bools take true/false, 1/0 or on/off.\n";
+}
+
+} // namespace
+
+void RunParams(const ParamsOptions& options, std::ostream& out)
+{
+    PluginSession session(options.plugins);
+    host::Container defaults;
+    {
+        const auto object = host::CreatePluginObject(session.type());
+        if (!object) throw Failure("the Tolvo object could not be made");
+        defaults = object->container();
+    }
+    if (options.json) PrintJson(session.description(), defaults, out);
+    else PrintTable(session.description(), defaults, out);
+}
+
+} // namespace tolvo_cli

@@ -1,0 +1,21 @@
+// `tolvo params`: every parameter of the Tolvo object, from its description, with the value
+// a new object starts with.
+#ifndef TOLVO_APP_PARAMSCOMMAND_H
+#define TOLVO_APP_PARAMSCOMMAND_H
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace tolvo_cli {
+
+struct ParamsOptions {
+    std::optional<std::string> plugins; // --plugins DIR
+    bool json = false;                  // --json: for programs
+};
+
+void RunParams(const ParamsOptions& options, std::ostream& out);
+
+} // namespace tolvo_cli
+
+#endif

@@ -1,0 +1,58 @@
+#include "PluginSession.h"
+
+#include <vector>
+
+#include "CliError.h"
+#include "plugin/Registry.h"
+
+namespace tolvo_cli {
+
+namespace {
+
+// The Tolvo type `plugin` registered, or null with the reason.
+const host::RegisteredObject* TolvoType(host::LoadedPlugin& plugin, std::string* reason)
+{
+    if (!plugin.started()) {
+        *reason = plugin.context().folder + ": the plug-in did not start";
+        return nullptr;
+    }
+    const host::RegisteredObject* type = host::Registry::Global().Find(kTolvoTypeId);
+    if (type == nullptr || type->plugin != &plugin.context()) {
+        *reason = plugin.context().folder + ": the plug-in registers no Tolvo object (ID " + std::to_string(kTolvoTypeId) + ")";
+        return nullptr;
+    }
+    if (!type->parameters) {
+        *reason = plugin.context().folder + ": the Tolvo object has no description of its parameters";
+        return nullptr;
+    }
+    return type;
+}
+
+} // namespace
+
+PluginSession::PluginSession(const std::optional<std::string>& folder)
+{
+    std::vector<std::string> folders;
+    if (folder) folders.push_back(*folder);
+    else folders = host::DefaultPluginFolders();
+    if (folders.empty())
+        throw Failure("no plug-in folder found beside the tolvo executable (in ../plugins or ../lib/tolvo/plugins); "
+                      "name one with --plugins DIR");
+
+    std::string reasons;
+    for (const std::string& f : folders) {
+        std::string reason;
+        auto plugin = host::LoadedPlugin::Load(f, &reason);
+        if (plugin) {
+            if (const host::RegisteredObject* type = TolvoType(*plugin, &reason)) {
+                plugin_ = std::move(plugin);
+                type_ = type;
+                return;
+            }
+        }
+        reasons += "\n  " + reason;
+    }
+    throw Failure("the Tolvo plug-in could not be loaded:" + reasons);
+}
+
+} // namespace tolvo_cli

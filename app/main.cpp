@@ -1,0 +1,73 @@
+// The tolvo command line: grows trees with the Tolvo plug-in and writes them as glTF, OBJ or
+// the JSON scene dump, and lists the plug-in's parameters.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "CliError.h"
+#include "GrowCommand.h"
+#include "ParamsCommand.h"
+#include "plugin/Description.h"
+
+int main(int argc, char** argv)
+{
+    using namespace tolvo_cli;
+
+    CLI::App app{"Tolvo grows trees: a trunk, branches, roots and leaves as polygon meshes.", "tolvo"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("tolvo " TOLVO_VERSION ", edition ") + std::string(host::HostEdition()));
+    app.footer("Run 'tolvo grow -o tree.glb' to grow the default tree, and 'tolvo params' for the parameters.");
+
+    GrowOptions grow;
+    CLI::App* grow_command = app.add_subcommand("grow", "Grow a tree and write it to a file.");
+    grow_command->add_option("-o,--output", grow.output,
+                             "The file to write; its extension tells the kind: .glb or .gltf (glTF 2.0; a .gltf "
+                             "with its .bin beside it), .obj (with its .mtl beside it), .json (the scene dump)");
+    grow_command->add_option("--params", grow.params,
+                             "A JSON file of parameters, {\"TREE_LEVELS\": 5, \"ROOT_ENABLE\": true}; null removes "
+                             "a parameter so that the build uses its fallback. Applied before every --set");
+    grow_command->add_option("--set", grow.sets,
+                             "Set one parameter, NAME=VALUE (names as 'tolvo params' lists them, in any case; "
+                             "angles in radians or with the suffix deg, 42deg; bools true/false, 1/0, on/off). "
+                             "May be given many times; applied in order")
+        ->take_all()
+        ->allow_extra_args(false);
+    grow_command->add_option("--leaf", grow.leaf,
+                             "The leaf shape: an OBJ file (faces of 3 or 4 vertices) or a JSON file "
+                             "{\"points\", \"polygons\", \"uvw\"} in the host's coordinates");
+    grow_command->add_option("--scene", grow.scene, "Grow the Tolvo object of this scene file instead of a new one");
+    grow_command->add_option("--save-scene", grow.save_scene, "Save the scene, with the parameters applied, to this file");
+    grow_command->add_option("--plugins", grow.plugins,
+                             "The plug-in folder to load (holding the library and its res folder); by default the "
+                             "one beside the executable");
+
+    ParamsOptions params;
+    CLI::App* params_command = app.add_subcommand("params", "List every parameter with its ID, type, default and range.");
+    params_command->add_flag("--json", params.json, "Print the list as JSON, for programs");
+    params_command->add_option("--plugins", params.plugins, "The plug-in folder to load");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e); // --help, --version
+        std::cerr << "tolvo: " << e.what() << "\nRun 'tolvo --help' for the commands and their flags.\n";
+        return kExitUsage;
+    }
+
+    try {
+        if (*grow_command) RunGrow(grow, std::cout);
+        else if (*params_command) RunParams(params, std::cout);
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << "tolvo: cannot write to the standard output\n";
+            return kExitFailure;
+        }
+        return 0;
+    } catch (const CliError& e) {
+        std::cerr << "tolvo: " << e.what() << "\n";
+        return e.exit_code();
+    } catch (const std::exception& e) {
+        std::cerr << "tolvo: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}

@@ -1,0 +1,42 @@
+// Shading normals for every corner of every polygon, as a phong tag asks for them: smooth
+// within its angle limit, split beyond it.
+#ifndef TOLVO_HOST_IO_CORNERNORMALS_H
+#define TOLVO_HOST_IO_CORNERNORMALS_H
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "Handedness.h"
+#include "model/Node.h"
+
+namespace host::io {
+
+struct Shading {
+    // Off: every corner takes its polygon's own normal (flat faces).
+    bool smooth = false;
+    // With a limit, only polygons whose normals lie within `angle` (radians) of a polygon's
+    // normal are averaged into its corners; without one, all polygons around the point are.
+    bool angle_limit = false;
+    double angle = 0;
+};
+
+// What the object's phong tag says; flat when it has none or the tag is off.
+Shading ShadingOf(const Object& object);
+
+// A polygon's unit normal in a right-handed system, its corners counter-clockwise seen from
+// the front; zero for a polygon without area.
+Vec3 PolygonNormal(std::span<const Vec3> points, const TvPolygon& polygon);
+
+// The unit normal at each corner of each polygon (a triangle's fourth equals its third), in
+// a right-handed system with counter-clockwise fronts. A corner's normal averages the unit
+// normals of the polygons around its point that the shading lets in; a polygon without area
+// takes part in no average, and its corners take the average of every polygon around their
+// point. A corner with no direction at all (every polygon around it without area) gets +Y.
+// Every index must name a point.
+std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std::span<const TvPolygon> polygons,
+                                               const Shading& shading);
+
+} // namespace host::io
+
+#endif

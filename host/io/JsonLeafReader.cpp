@@ -1,0 +1,107 @@
+#include "JsonLeafReader.h"
+
+#include <cmath>
+#include <limits>
+
+#include "JsonFile.h"
+
+namespace host::io {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Failure {
+    std::string what;
+};
+
+std::string Where(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+TvReal Coordinate(const Json& value, const std::string& where)
+{
+    if (!value.is_number()) throw Failure{where + " must be a number"};
+    const double d = value.get<double>();
+    const auto r = static_cast<TvReal>(d);
+    if (!std::isfinite(d) || !std::isfinite(r)) throw Failure{where + " is too large"};
+    return r;
+}
+
+TvVector Triple(const Json& value, const std::string& where, bool w_optional)
+{
+    if (!value.is_array() || value.size() < (w_optional ? 2u : 3u) || value.size() > 3)
+        throw Failure{where + (w_optional ? " must be [u, v] or [u, v, w]" : " must be [x, y, z]")};
+    const TvReal z = value.size() == 3 ? Coordinate(value[2], where + "[2]") : 0;
+    return TvVector{Coordinate(value[0], where + "[0]"), Coordinate(value[1], where + "[1]"), z};
+}
+
+LeafShape Parse(const Json& root, const JsonLeafOptions& options)
+{
+    if (!root.is_object()) throw Failure{"a leaf shape is an object with \"points\", \"polygons\" and, if it likes, \"uvw\""};
+    for (const auto& [key, value] : root.items())
+        if (key != "points" && key != "polygons" && key != "uvw")
+            throw Failure{"unknown key \"" + key + "\" (a leaf shape has \"points\", \"polygons\" and \"uvw\")"};
+    if (!root.contains("points") || !root["points"].is_array()) throw Failure{"\"points\" must be an array of [x, y, z]"};
+    if (!root.contains("polygons") || !root["polygons"].is_array())
+        throw Failure{"\"polygons\" must be an array of [a, b, c, d] point indices"};
+
+    LeafShape shape;
+    const Json& points = root["points"];
+    if (points.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw Failure{"too many points"};
+    for (size_t i = 0; i < points.size(); ++i) shape.points.push_back(Triple(points[i], Where("points", i), false));
+
+    const Json& polygons = root["polygons"];
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        const Json& p = polygons[i];
+        const std::string where = Where("polygons", i);
+        if (!p.is_array() || p.size() < 3 || p.size() > 4)
+            throw Failure{where + " must list 3 or 4 point indices"};
+        int32_t corner[4];
+        for (size_t k = 0; k < p.size(); ++k) {
+            if (!p[k].is_number_integer()) throw Failure{where + " must list whole point indices"};
+            const int64_t index = p[k].get<int64_t>();
+            if (index < 0 || index >= static_cast<int64_t>(shape.points.size()))
+                throw Failure{where + " names point " + std::to_string(index) + ", but the shape has " +
+                              std::to_string(shape.points.size()) + " points (counted from 0)"};
+            corner[k] = static_cast<int32_t>(index);
+        }
+        if (p.size() == 3) corner[3] = corner[2];
+        shape.polygons.push_back(TvPolygon{corner[0], corner[1], corner[2], corner[3]});
+    }
+
+    if (root.contains("uvw")) {
+        const Json& uvw = root["uvw"];
+        if (!uvw.is_array() || uvw.size() != polygons.size())
+            throw Failure{"\"uvw\" must hold one entry per polygon (" + std::to_string(polygons.size()) + ")"};
+        for (size_t i = 0; i < uvw.size(); ++i) {
+            const Json& q = uvw[i];
+            const std::string where = Where("uvw", i);
+            const size_t corners = polygons[i].size();
+            if (!q.is_array() || q.size() < corners || q.size() > 4)
+                throw Failure{where + " must give the " + std::to_string(corners) + " corners of polygon " +
+                              std::to_string(i) + " as [u, v, w]"};
+            TvVector c[4];
+            for (size_t k = 0; k < q.size(); ++k) c[k] = Triple(q[k], where + "[" + std::to_string(k) + "]", true);
+            if (q.size() == 3) c[3] = c[2];
+            shape.uvw.push_back(TvUVWQuad{c[0], c[1], c[2], c[3]});
+        }
+    }
+    if (shape.polygons.empty() && !options.allow_empty) throw Failure{"the shape has no polygons; a leaf needs at least one"};
+    return shape;
+}
+
+} // namespace
+
+LeafReadResult ReadJsonLeaf(const std::string& path, const JsonLeafOptions& options)
+{
+    LeafReadResult result;
+    auto json = ReadJsonFile(path, &result.error);
+    if (!json) return result;
+    try {
+        result.shape = Parse(*json, options);
+    } catch (const Failure& f) {
+        result.error = path + ": " + f.what;
+    }
+    return result;
+}
+
+} // namespace host::io

@@ -1,0 +1,232 @@
+#include "ObjLeafReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include <tiny_obj_loader.h>
+
+#include "Handedness.h"
+#include "JsonFile.h"
+
+namespace host::io {
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool IsNumber(std::string_view word)
+{
+    if (!word.empty() && word[0] == '+') word.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(value);
+}
+
+bool ParseIndex(std::string_view word, int64_t& out)
+{
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc() && end == word.data() + word.size() && out != 0;
+}
+
+// Checks the statements the shape is read from, line by line, before the OBJ library reads
+// them: it takes a malformed number for 0 and drops short faces with no more than a warning.
+class StatementCheck {
+public:
+    explicit StatementCheck(std::string path) : path_(std::move(path)) {}
+
+    bool Run(std::string_view text, std::string* error)
+    {
+        size_t line_no = 0;
+        for (size_t i = 0; i <= text.size();) {
+            // Lines end at \n, \r\n or a lone \r, as the OBJ library has them.
+            size_t end = i;
+            while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+            std::string_view line = text.substr(i, end - i);
+            ++line_no;
+            if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+            i = end + 1;
+            if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+            if (!Line(Words(line), line_no, error)) return false;
+            if (end >= text.size()) break;
+        }
+        for (const Pending& p : pending_) {
+            if (p.vertex > vertices_) return Fail(p.line, "the face names vertex " + std::to_string(p.vertex) + ", but the file has " + std::to_string(vertices_), error);
+            if (p.texcoord > texcoords_)
+                return Fail(p.line, "the face names texture coordinate " + std::to_string(p.texcoord) + ", but the file has " + std::to_string(texcoords_), error);
+        }
+        return true;
+    }
+
+private:
+    struct Pending {
+        size_t line;
+        int64_t vertex, texcoord; // the highest positive indices of the face
+    };
+
+    bool Fail(size_t line, const std::string& what, std::string* error)
+    {
+        *error = path_ + ":" + std::to_string(line) + ": " + what;
+        return false;
+    }
+
+    bool Line(const std::vector<std::string_view>& w, size_t line, std::string* error)
+    {
+        if (w.empty()) return true;
+        if (w[0] == "v") {
+            const size_t n = w.size() - 1;
+            if (n != 3 && n != 4 && n != 6) return Fail(line, "a vertex takes three coordinates: v x y z", error);
+            for (size_t k = 1; k < w.size(); ++k)
+                if (!IsNumber(w[k])) return Fail(line, "'" + std::string(w[k]) + "' is not a finite number", error);
+            ++vertices_;
+        } else if (w[0] == "vt") {
+            const size_t n = w.size() - 1;
+            if (n < 1 || n > 3) return Fail(line, "a texture coordinate takes one to three numbers: vt u v", error);
+            for (size_t k = 1; k < w.size(); ++k)
+                if (!IsNumber(w[k])) return Fail(line, "'" + std::string(w[k]) + "' is not a finite number", error);
+            ++texcoords_;
+        } else if (w[0] == "f") {
+            const size_t n = w.size() - 1;
+            if (n < 3) return Fail(line, "a face needs at least 3 vertices", error);
+            if (n > 4) return Fail(line, "a face of " + std::to_string(n) + " vertices; a leaf shape takes faces of 3 or 4", error);
+            Pending p{line, 0, 0};
+            for (size_t k = 1; k < w.size(); ++k) {
+                if (!Corner(w[k], p)) return Fail(line, "'" + std::string(w[k]) + "' is no face vertex (v, v/vt, v//vn or v/vt/vn, numbered from 1)", error);
+            }
+            if (p.vertex < 0 || p.texcoord < 0) return Fail(line, "the face names an element before the first one", error);
+            pending_.push_back(p);
+        }
+        return true;
+    }
+
+    // One corner of a face; checks relative (negative) indices against what came before.
+    bool Corner(std::string_view word, Pending& p)
+    {
+        std::string_view parts[3];
+        size_t count = 0;
+        size_t start = 0;
+        for (size_t i = 0; i <= word.size(); ++i) {
+            if (i == word.size() || word[i] == '/') {
+                if (count == 3) return false;
+                parts[count++] = word.substr(start, i - start);
+                start = i + 1;
+            }
+        }
+        int64_t v = 0;
+        if (!ParseIndex(parts[0], v)) return false;
+        if (v < 0 && -v > vertices_) p.vertex = -1;
+        else if (v > 0) p.vertex = std::max(p.vertex, v);
+        if (count >= 2 && !parts[1].empty()) {
+            int64_t t = 0;
+            if (!ParseIndex(parts[1], t)) return false;
+            if (t < 0 && -t > texcoords_) p.texcoord = -1;
+            else if (t > 0) p.texcoord = std::max(p.texcoord, t);
+        }
+        if (count == 3) {
+            int64_t n = 0;
+            if (!ParseIndex(parts[2], n)) return false;
+        }
+        if (count == 2 && parts[1].empty()) return false; // "1/" names nothing
+        return true;
+    }
+
+    std::string path_;
+    int64_t vertices_ = 0, texcoords_ = 0;
+    std::vector<Pending> pending_;
+};
+
+} // namespace
+
+LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& options)
+{
+    LeafReadResult result;
+    auto text = ReadTextFile(path, &result.error);
+    if (!text) return result;
+    if (!StatementCheck(path).Run(*text, &result.error)) return result;
+
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = false;
+    config.vertex_color = false;
+    tinyobj::ObjReader reader;
+    // Materials play no part in a leaf shape: the library gets none to read.
+    if (!reader.ParseFromString(*text, "", config)) {
+        result.error = path + ": " + reader.Error();
+        while (!result.error.empty() && result.error.back() == '\n') result.error.pop_back();
+        return result;
+    }
+
+    const tinyobj::attrib_t& attrib = reader.GetAttrib();
+    LeafShape shape;
+    const size_t n_points = attrib.vertices.size() / 3;
+    shape.points.reserve(n_points);
+    for (size_t i = 0; i < n_points; ++i) {
+        const Vec3 p{static_cast<double>(attrib.vertices[3 * i]), static_cast<double>(attrib.vertices[3 * i + 1]),
+                     static_cast<double>(attrib.vertices[3 * i + 2])};
+        const TvVector host = FromRightHanded(p);
+        if (!std::isfinite(host.x) || !std::isfinite(host.y) || !std::isfinite(host.z)) {
+            result.error = path + ": vertex " + std::to_string(i + 1) + " is too large";
+            return result;
+        }
+        shape.points.push_back(host);
+    }
+
+    bool any_uv = false;
+    std::vector<std::array<TvVector, 4>> uv;
+    for (const tinyobj::shape_t& s : reader.GetShapes()) {
+        size_t offset = 0;
+        for (const unsigned int n : s.mesh.num_face_vertices) {
+            // The statement check let only faces of 3 and 4 vertices through.
+            int32_t corner[4] = {0, 0, 0, 0};
+            std::array<TvVector, 4> t{};
+            for (size_t k = 0; k < n; ++k) {
+                const tinyobj::index_t& index = s.mesh.indices[offset + k];
+                corner[k] = index.vertex_index;
+                if (index.texcoord_index >= 0) {
+                    any_uv = true;
+                    const auto ti = static_cast<size_t>(index.texcoord_index);
+                    // OBJ's v grows upward from the bottom of the image; the host's downward.
+                    t[k] = TvVector{static_cast<TvReal>(attrib.texcoords[2 * ti]),
+                                    static_cast<TvReal>(1.0 - static_cast<double>(attrib.texcoords[2 * ti + 1])), 0};
+                }
+            }
+            if (n == 3) {
+                corner[3] = corner[2];
+                t[3] = t[2];
+            }
+            offset += n;
+            const TvPolygon polygon{corner[0], corner[1], corner[2], corner[3]};
+            for (int32_t index : corner)
+                if (index < 0 || static_cast<size_t>(index) >= n_points) {
+                    result.error = path + ": a face names a vertex the file does not have";
+                    return result;
+                }
+            // Back into the host's sense of rotation: the exporter reversed the corners.
+            const std::array<int, 4> order = ReversedCorners(polygon);
+            shape.polygons.push_back(Reversed(polygon));
+            uv.push_back({t[static_cast<size_t>(order[0])], t[static_cast<size_t>(order[1])],
+                          t[static_cast<size_t>(order[2])], t[static_cast<size_t>(order[3])]});
+        }
+    }
+    if (any_uv)
+        for (const auto& q : uv) shape.uvw.push_back(TvUVWQuad{q[0], q[1], q[2], q[3]});
+    if (shape.polygons.empty() && !options.allow_empty) {
+        result.error = path + ": the file has no faces; a leaf shape needs at least one";
+        return result;
+    }
+    result.shape = std::move(shape);
+    return result;
+}
+
+} // namespace host::io

@@ -1,0 +1,214 @@
+#include "ObjWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "ExportMesh.h"
+#include "Materials.h"
+#include "NumberText.h"
+#include "platform/Paths.h"
+
+namespace host::io {
+
+namespace {
+
+// Text is gathered in pieces of this size before it goes to the file.
+constexpr size_t kChunk = 1 << 20;
+
+// OBJ statements end at the line's end: a name keeps to one line.
+std::string OneLine(const std::string& name, const char* fallback)
+{
+    if (name.empty()) return fallback;
+    std::string out = name;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return out;
+}
+
+template <size_t N>
+struct BitsKey {
+    std::array<uint64_t, N> bits{};
+    bool operator==(const BitsKey& o) const { return bits == o.bits; }
+};
+
+template <size_t N>
+struct BitsKeyHash {
+    size_t operator()(const BitsKey<N>& k) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (uint64_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
+template <size_t N>
+BitsKey<N> KeyOf(const std::array<double, N>& values)
+{
+    BitsKey<N> key;
+    for (size_t i = 0; i < N; ++i) std::memcpy(&key.bits[i], &values[i], sizeof(double));
+    return key;
+}
+
+class ObjText {
+public:
+    explicit ObjText(std::ostream& out) : out_(out) { text_.reserve(kChunk + 4096); }
+    std::string& text() { return text_; }
+    void MaybeFlush()
+    {
+        if (text_.size() >= kChunk) Flush();
+    }
+    void Flush()
+    {
+        out_ << text_;
+        text_.clear();
+    }
+
+private:
+    std::ostream& out_;
+    std::string text_;
+};
+
+} // namespace
+
+std::string ObjMaterialPath(const std::string& obj_path)
+{
+    return Utf8FromPath(PathFromUtf8(obj_path).replace_extension(".mtl"));
+}
+
+WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles& files)
+{
+    std::string error;
+    std::vector<const PolygonObject*> objects;
+    std::vector<const Object*> pending{&root};
+    while (!pending.empty()) {
+        const Object* o = pending.back();
+        pending.pop_back();
+        if (const auto* p = dynamic_cast<const PolygonObject*>(o); p != nullptr && (p->points().size() != 0 || p->polygons().size() != 0))
+            objects.push_back(p);
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) pending.push_back(it->get());
+    }
+
+    const std::string mtl_path = ObjMaterialPath(options.path);
+    std::ostream* obj_stream = files.Add(options.path, &error);
+    if (obj_stream == nullptr) return WriteResult::Failure(error);
+    std::ostream* mtl_stream = files.Add(mtl_path, &error);
+    if (mtl_stream == nullptr) return WriteResult::Failure(error);
+
+    ObjText obj(*obj_stream);
+    std::string& t = obj.text();
+    t += "# " + options.generator + "\n";
+    t += "mtllib " + Utf8FromPath(PathFromUtf8(mtl_path).filename()) + "\n";
+
+    std::vector<std::string> materials; // in the order of first use
+    // OBJ numbers its v, vt and vn lines from 1 across the whole file.
+    size_t v_base = 1, vt_base = 1, vn_base = 1;
+    for (const PolygonObject* object : objects) {
+        auto prepared = PrepareMesh(*object, &error);
+        if (!prepared) return WriteResult::Failure(error);
+        const ExportMesh& mesh = *prepared;
+        const bool has_uv = !mesh.uv.empty();
+
+        t += "o " + OneLine(object->name(), "object") + "\n";
+        for (const Vec3& p : mesh.points) {
+            t += "v ";
+            AppendShortest(t, p[0]);
+            t += ' ';
+            AppendShortest(t, p[1]);
+            t += ' ';
+            AppendShortest(t, p[2]);
+            t += '\n';
+            obj.MaybeFlush();
+        }
+
+        // Per polygon corner, the index (from 0 within the object) of its vt and vn.
+        std::vector<std::array<uint32_t, 4>> vt_of(has_uv ? mesh.polygons.size() : 0);
+        std::vector<std::array<uint32_t, 4>> vn_of(mesh.polygons.size());
+        std::unordered_map<BitsKey<2>, uint32_t, BitsKeyHash<2>> vts;
+        std::unordered_map<BitsKey<3>, uint32_t, BitsKeyHash<3>> vns;
+        if (has_uv) {
+            for (size_t i = 0; i < mesh.polygons.size(); ++i)
+                for (size_t k = 0; k < 4; ++k) {
+                    // OBJ's v grows upward from the bottom of the image; the host's downward.
+                    const std::array<double, 2> uv{mesh.uv[i][k][0], 1.0 - mesh.uv[i][k][1]};
+                    const auto [it, added] = vts.try_emplace(KeyOf(uv), static_cast<uint32_t>(vts.size()));
+                    vt_of[i][k] = it->second;
+                    if (added) {
+                        t += "vt ";
+                        AppendShortest(t, uv[0]);
+                        t += ' ';
+                        AppendShortest(t, uv[1]);
+                        t += '\n';
+                        obj.MaybeFlush();
+                    }
+                }
+        }
+        for (size_t i = 0; i < mesh.polygons.size(); ++i)
+            for (size_t k = 0; k < 4; ++k) {
+                // Single precision is plenty for a direction, and keeps the file small.
+                const std::array<float, 3> n{static_cast<float>(mesh.normals[i][k][0]),
+                                             static_cast<float>(mesh.normals[i][k][1]),
+                                             static_cast<float>(mesh.normals[i][k][2])};
+                const std::array<double, 3> key{n[0], n[1], n[2]};
+                const auto [it, added] = vns.try_emplace(KeyOf(key), static_cast<uint32_t>(vns.size()));
+                vn_of[i][k] = it->second;
+                if (added) {
+                    t += "vn ";
+                    AppendShortest(t, n[0]);
+                    t += ' ';
+                    AppendShortest(t, n[1]);
+                    t += ' ';
+                    AppendShortest(t, n[2]);
+                    t += '\n';
+                    obj.MaybeFlush();
+                }
+            }
+
+        for (const PolygonGroup& group : mesh.groups) {
+            const MaterialLook look = MaterialFor(group.selection);
+            if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
+                materials.push_back(group.selection);
+            t += "usemtl " + OneLine(look.name, "default") + "\n";
+            for (int32_t polygon : group.polygons) {
+                const auto i = static_cast<size_t>(polygon);
+                const TvPolygon& p = mesh.polygons[i];
+                const int corners = IsTriangle(p) ? 3 : 4;
+                t += 'f';
+                for (int k = 0; k < corners; ++k) {
+                    const auto kk = static_cast<size_t>(k);
+                    t += ' ';
+                    t += std::to_string(v_base + static_cast<size_t>(CornerOf(p, k)));
+                    t += '/';
+                    if (has_uv) t += std::to_string(vt_base + vt_of[i][kk]);
+                    t += '/';
+                    t += std::to_string(vn_base + vn_of[i][kk]);
+                }
+                t += '\n';
+                obj.MaybeFlush();
+            }
+        }
+        v_base += mesh.points.size();
+        vt_base += vts.size();
+        vn_base += vns.size();
+    }
+    obj.Flush();
+
+    std::string m = "# " + options.generator + "\n";
+    for (const std::string& selection : materials) {
+        const MaterialLook look = MaterialFor(selection);
+        m += "\nnewmtl " + OneLine(look.name, "default") + "\n";
+        m += "Kd ";
+        for (size_t k = 0; k < 3; ++k) {
+            if (k != 0) m += ' ';
+            AppendShortest(m, look.base_colour[k]);
+        }
+        m += "\nKa 0 0 0\nKs 0.04 0.04 0.04\nNs 10\nd 1\nillum 2\n";
+    }
+    *mtl_stream << m;
+    return WriteResult::Success();
+}
+
+} // namespace host::io

@@ -1,0 +1,144 @@
+// Bad input to `tolvo grow`: a clear message on stderr, exit code 2 for a wrong request and 1
+// for a failed file or build, and no output file left behind (an existing one kept as it was).
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <filesystem>
+
+#include "Run.h"
+#include "TempDir.h"
+#include "TreeFiles.h"
+#include "scene/SceneFile.h"
+
+namespace {
+
+using tolvo_test::RunProgram;
+using tolvo_test::TempDir;
+using tolvo_test::TolvoExecutable;
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> args; // after "tolvo"; {dir} stands for the test's folder
+    int exit_code;
+    std::string message; // a part of stderr; {dir} as above
+
+    friend std::ostream& operator<<(std::ostream& out, const BadCase& c) { return out << c.name; }
+};
+
+std::string Expand(std::string text, const TempDir& dir)
+{
+    for (size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir.path().string());
+    return text;
+}
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
+{
+    const BadCase& c = GetParam();
+    TempDir dir;
+    dir.Write("params_broken.json", "{\n  \"TREE_LEVELS\": 3,\n  \"LEAF_COUNT\" 2\n}\n");
+    dir.Write("params_unknown.json", R"({"TREE_LEVLES": 3})");
+    dir.Write("leaf_broken.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 x\n");
+    dir.Write("tree.glb", "the file from before");
+
+    std::vector<std::string> args{TolvoExecutable()};
+    for (const std::string& a : c.args) args.push_back(Expand(a, dir));
+    const auto before = dir.Files();
+    const auto run = RunProgram(args, dir.path().string());
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_NE(run.err.find(Expand(c.message, dir)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("tolvo: ", 0), 0u) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(dir.Files(), before) << "an output file was left behind";
+    EXPECT_EQ(tolvo_test::ReadFile(dir / "tree.glb"), "the file from before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, BadInput,
+    ::testing::Values(
+        BadCase{"unknown_parameter", {"grow", "--set", "TREE_LEVLES=5", "-o", "tree.glb"}, 2,
+                "unknown parameter TREE_LEVLES; did you mean TREE_LEVELS?"},
+        BadCase{"wrong_type", {"grow", "--set", "TREE_LEVELS=tall", "-o", "tree.glb"}, 2,
+                "TREE_LEVELS takes a whole number"},
+        BadCase{"out_of_range", {"grow", "--set", "TREE_SIDES=65", "-o", "tree.glb"}, 2,
+                "TREE_SIDES takes a value from 3 to 64, not 65"},
+        BadCase{"angle_out_of_range", {"grow", "--set", "TREE_BRANCH_ANGLE=181deg", "-o", "tree.glb"}, 2,
+                "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 181\u00B0"},
+        BadCase{"read_only", {"grow", "--set", "TREE_BBOX_MIN=0,0,0", "-o", "tree.glb"}, 2,
+                "TREE_BBOX_MIN is written by the object itself and cannot be set"},
+        BadCase{"set_without_value", {"grow", "--set", "TREE_LEVELS", "-o", "tree.glb"}, 2,
+                "--set takes NAME=VALUE, not 'TREE_LEVELS'"},
+        BadCase{"unknown_parameter_in_file", {"grow", "--params", "params_unknown.json", "-o", "tree.glb"}, 2,
+                "params_unknown.json: unknown parameter TREE_LEVLES; did you mean TREE_LEVELS?"},
+        BadCase{"malformed_params", {"grow", "--params", "params_broken.json", "-o", "tree.glb"}, 1,
+                "params_broken.json:3:16: syntax error"},
+        BadCase{"missing_params", {"grow", "--params", "nothing.json", "-o", "tree.glb"}, 1, "nothing.json: no such file"},
+        BadCase{"malformed_leaf", {"grow", "--leaf", "leaf_broken.obj", "-o", "tree.glb"}, 1,
+                "leaf_broken.obj:4: 'x' is no face vertex"},
+        BadCase{"missing_leaf", {"grow", "--leaf", "nothing.obj", "-o", "tree.glb"}, 1, "nothing.obj: no such file"},
+        BadCase{"leaf_of_unknown_kind", {"grow", "--leaf", "leaf.png", "-o", "tree.glb"}, 2,
+                "--leaf takes an .obj or a .json file, not 'leaf.png'"},
+        BadCase{"unwritable_output", {"grow", "-o", "{dir}/missing/tree.glb"}, 1,
+                "cannot write {dir}/missing/tree.glb: the folder {dir}/missing does not exist"},
+        BadCase{"unwritable_gltf_pair", {"grow", "-o", "missing/tree.gltf"}, 1, "the folder {dir}/missing does not exist"},
+        BadCase{"output_of_unknown_kind", {"grow", "-o", "tree.fbx"}, 2,
+                "give -o a file ending in .glb, .gltf, .obj or .json"},
+        BadCase{"no_output", {"grow", "--set", "TREE_LEVELS=2"}, 2, "grow needs an output file"},
+        BadCase{"unknown_flag", {"grow", "--colour", "red", "-o", "tree.glb"}, 2, "--colour"},
+        BadCase{"no_command", {}, 2, "Run 'tolvo --help'"},
+        BadCase{"no_leaves", {"grow", "--set", "LEAF_COUNT=0", "-o", "tree.glb"}, 1,
+                "the generator made no geometry: LEAF_COUNT is 0, and a tree without leaves makes nothing"},
+        BadCase{"missing_plugin_folder", {"grow", "--plugins", "{dir}/no-plugins", "-o", "tree.glb"}, 1,
+                "{dir}/no-plugins: no such plug-in folder"},
+        BadCase{"folder_without_plugin", {"grow", "--plugins", "{dir}", "-o", "tree.glb"}, 1, "holds no plug-in library"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BadInputBuild, TreeOverTheSizeLimitSaysWhyNothingCameBack)
+{
+    TempDir dir;
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=12", "--set", "TREE_BRANCHES=8", "--set",
+                          "TREE_MAX_DEPTH=12", "--set", "LEAF_SEGMENTS=16", "--set", "LEAF_COUNT=50", "-o", dir / "tree.glb"});
+    EXPECT_EQ(run.exit_code, 1) << run.out;
+    EXPECT_NE(run.err.find("the generator made no geometry: most likely the tree is larger than the generator builds"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(dir.Files().empty());
+}
+
+// Scene files come from their own unit; while this build has none, both flags fail cleanly.
+bool ScenesAvailable()
+{
+    std::string error;
+    const host::Document empty;
+    TempDir dir;
+    return host::SaveScene(empty, dir / "probe.tvs", &error) || error != "scene files are not available in this build";
+}
+
+TEST(SceneFlags, WithoutSceneFilesBothFlagsFailAndWriteNothing)
+{
+    if (ScenesAvailable()) GTEST_SKIP() << "this build reads and writes scene files";
+    TempDir dir;
+    dir.Write("scene.tvs", "");
+    for (const auto& flag : {"--scene", "--save-scene"}) {
+        const auto run = RunProgram({TolvoExecutable(), "grow", flag, dir / "scene.tvs", "-o", dir / "tree.glb"});
+        EXPECT_EQ(run.exit_code, 1) << flag;
+        EXPECT_NE(run.err.find("scene files are not available in this build"), std::string::npos) << run.err;
+        EXPECT_EQ(dir.Files(), std::vector<std::string>{"scene.tvs"}) << flag;
+    }
+}
+
+TEST(SceneFlags, SavedSceneGrowsTheSameTreeAgain)
+{
+    if (!ScenesAvailable()) GTEST_SKIP() << "this build has no scene files";
+    TempDir dir;
+    const auto save = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=3", "--leaf", tolvo_test::IoFixture("leaf.obj"),
+                           "--save-scene", dir / "tree.tvs", "-o", dir / "first.json"});
+    ASSERT_EQ(save.exit_code, 0) << save.err;
+    const auto load = RunProgram({TolvoExecutable(), "grow", "--scene", dir / "tree.tvs", "-o", dir / "second.json"});
+    ASSERT_EQ(load.exit_code, 0) << load.err;
+    EXPECT_EQ(tolvo_test::ReadFile(dir / "first.json"), tolvo_test::ReadFile(dir / "second.json"));
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// `tolvo grow` as scripts run it: the default tree, every output format on the default tree and
+// on a tree with roots and a custom leaf, the JSON dump equal to what the in-process host
+// holds, and --version and --help.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <tiny_obj_loader.h>
+
+#include <nlohmann/json.hpp>
+
+#include "InProcess.h"
+#include "JsonLeafReader.h"
+#include "ObjLeafReader.h"
+#include "ParameterSettings.h"
+#include "Run.h"
+#include "SceneDump.h"
+#include "TempDir.h"
+#include "TreeFiles.h"
+#include "build/Generator.h"
+
+namespace {
+
+using tolvo_test::RunProgram;
+using tolvo_test::TempDir;
+using tolvo_test::TolvoExecutable;
+
+const char* const kLeaves = "Bl\xC3\xA4tter";
+
+// The same tree grown in this process, through the same parameter code as the command line.
+struct InProcessTree {
+    std::unique_ptr<host::Object> generator;
+    const host::Object* result = nullptr;
+};
+
+InProcessTree Grow(const std::string& params_file, const std::string& leaf_file)
+{
+    InProcessTree tree;
+    tree.generator = tolvo_test::NewTolvo();
+    if (!params_file.empty())
+        tolvo_cli::Apply(*tree.generator, tolvo_cli::SettingsFromFile(tolvo_test::TolvoDescription(), params_file));
+    if (!leaf_file.empty()) {
+        const auto read = leaf_file.ends_with(".obj") ? host::io::ReadObjLeaf(leaf_file) : host::io::ReadJsonLeaf(leaf_file);
+        EXPECT_TRUE(read.shape) << read.error;
+        tree.generator->AppendChild(host::io::MakeLeafObject(*read.shape));
+    }
+    tree.result = host::BuildGenerator(*tree.generator);
+    return tree;
+}
+
+std::string CountLine(const char* what, const char* name, const host::Object& result)
+{
+    for (const auto& c : result.children())
+        if (c->name() == name) {
+            const auto& mesh = dynamic_cast<const host::PolygonObject&>(*c);
+            return std::string(what) + " \"" + name + "\": " + std::to_string(mesh.points().size()) + " points, " +
+                   std::to_string(mesh.polygons().size()) + " polygons";
+        }
+    return "no " + std::string(name);
+}
+
+TEST(Grow, WithNoFlagsGrowsTheDefaultTreeIntoTreeGlbAndSaysWhereAndHowBig)
+{
+    TempDir dir;
+    const auto run = RunProgram({TolvoExecutable(), "grow", "-o", "tree.glb"}, dir.path().string());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"tree.glb"});
+    EXPECT_NE(run.out.find("Wrote " + (dir / "tree.glb") + "\n"), std::string::npos) << run.out;
+
+    const InProcessTree tree = Grow("", "");
+    ASSERT_NE(tree.result, nullptr);
+    EXPECT_NE(run.out.find(CountLine("wood", "Tolvo", *tree.result)), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(CountLine("leaves", kLeaves, *tree.result)), std::string::npos) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+
+    const tinygltf::Model model = tolvo_test::LoadGltf(dir / "tree.glb");
+    EXPECT_NE(tolvo_test::FindNode(model, "Tolvo"), nullptr);
+    EXPECT_NE(tolvo_test::FindNode(model, kLeaves), nullptr);
+}
+
+struct FormatCase {
+    const char* name;
+    const char* output;
+    std::vector<std::string> files; // what the folder holds afterwards, besides the inputs
+    bool roots_and_leaf;
+
+    friend std::ostream& operator<<(std::ostream& out, const FormatCase& c) { return out << c.name; }
+};
+
+class GrowFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
+{
+    const FormatCase& c = GetParam();
+    if (c.roots_and_leaf && !tolvo_test::EditionHasRoots()) GTEST_SKIP() << "this edition has no roots";
+    TempDir dir;
+    std::vector<std::string> args{TolvoExecutable(), "grow", "-o", dir / c.output};
+    std::string params, leaf;
+    if (c.roots_and_leaf) {
+        params = tolvo_test::IoFixture("roots_params.json");
+        leaf = tolvo_test::IoFixture("leaf.obj");
+        args.insert(args.end(), {"--params", params, "--leaf", leaf, "--set", "ROOT_BRANCHES=4"});
+    }
+    const auto run = RunProgram(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(dir.Files(), c.files);
+
+    InProcessTree tree = Grow(params, leaf);
+    if (c.roots_and_leaf) {
+        const host::Parameter* branches = tolvo_test::TolvoDescription().FindByName("ROOT_BRANCHES");
+        host::SetParameter(*tree.generator, branches->id, int32_t{4});
+        tree.result = host::BuildGenerator(*tree.generator);
+    }
+    ASSERT_NE(tree.result, nullptr);
+    const auto* wood = dynamic_cast<const host::PolygonObject*>(tree.result->children()[0].get());
+    const auto* leaves = dynamic_cast<const host::PolygonObject*>(tree.result->children()[1].get());
+    const std::string path = dir / c.output;
+    std::string ext = path.substr(path.rfind('.'));
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext == ".glb" || ext == ".gltf") {
+        const tinygltf::Model model = tolvo_test::LoadGltf(path);
+        ASSERT_EQ(model.meshes.size(), 2u);
+        size_t wood_triangles = 0;
+        for (const auto& p : model.meshes[0].primitives) wood_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
+        size_t expected = 0;
+        for (size_t i = 0; i < wood->polygons().size(); ++i) expected += wood->polygons()[i].c == wood->polygons()[i].d ? 1 : 2;
+        EXPECT_EQ(wood_triangles, expected);
+    } else if (ext == ".obj") {
+        tinyobj::ObjReader reader;
+        tinyobj::ObjReaderConfig config;
+        config.triangulate = false;
+        ASSERT_TRUE(reader.ParseFromFile(path, config)) << reader.Error();
+        ASSERT_EQ(reader.GetShapes().size(), 2u);
+        EXPECT_EQ(reader.GetShapes()[0].name, "Tolvo");
+        EXPECT_EQ(reader.GetShapes()[1].name, kLeaves);
+        EXPECT_EQ(reader.GetShapes()[0].mesh.num_face_vertices.size(), wood->polygons().size());
+        EXPECT_EQ(reader.GetShapes()[1].mesh.num_face_vertices.size(), leaves->polygons().size());
+        EXPECT_EQ(reader.GetMaterials().size(), 2u);
+    } else {
+        // The dump is exactly what this process's host holds for the same tree.
+        EXPECT_EQ(tolvo_test::ReadFile(path), host::io::SceneDumpText(tree.generator->container(), tree.result));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, GrowFormat,
+    ::testing::Values(FormatCase{"default_glb", "tree.glb", {"tree.glb"}, false},
+                      FormatCase{"default_gltf", "tree.gltf", {"tree.bin", "tree.gltf"}, false},
+                      FormatCase{"default_obj", "tree.obj", {"tree.mtl", "tree.obj"}, false},
+                      FormatCase{"default_json", "tree.json", {"tree.json"}, false},
+                      FormatCase{"roots_and_leaf_glb", "tree.GLB", {"tree.GLB"}, true},
+                      FormatCase{"roots_and_leaf_gltf", "tree.gltf", {"tree.bin", "tree.gltf"}, true},
+                      FormatCase{"roots_and_leaf_obj", "tree.obj", {"tree.mtl", "tree.obj"}, true},
+                      FormatCase{"roots_and_leaf_json", "tree.json", {"tree.json"}, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Grow, JsonLeafGrowsLikeTheSameShapeInProcess)
+{
+    TempDir dir;
+    const std::string leaf = tolvo_test::IoFixture("leaf.json");
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--leaf", leaf, "--set", "LEAF_COUNT=2", "-o", dir / "tree.json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    InProcessTree tree = Grow("", leaf);
+    host::SetParameter(*tree.generator, tolvo_test::TolvoDescription().FindByName("LEAF_COUNT")->id, int32_t{2});
+    tree.result = host::BuildGenerator(*tree.generator);
+    ASSERT_NE(tree.result, nullptr);
+    EXPECT_EQ(tolvo_test::ReadFile(dir / "tree.json"), host::io::SceneDumpText(tree.generator->container(), tree.result));
+}
+
+TEST(Grow, NullInParamsFileLetsTheBuildUseTheFallback)
+{
+    TempDir dir;
+    const std::string params = dir.Write("p.json", R"({"TREE_JITTER": null})");
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--params", params, "-o", dir / "tree.json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto dump = nlohmann::json::parse(tolvo_test::ReadFile(dir / "tree.json"));
+    const int32_t jitter = tolvo_test::TolvoDescription().FindByName("TREE_JITTER")->id;
+    EXPECT_FALSE(dump["container"].contains(std::to_string(jitter)));
+    EXPECT_TRUE(dump["container"].contains("1000"));
+}
+
+TEST(Grow, LaterSetWinsOverParamsFileAndEarlierSet)
+{
+    TempDir dir;
+    const std::string params = dir.Write("p.json", R"({"TREE_LEVELS": 2})");
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--params", params, "--set", "TREE_LEVELS=3", "--set",
+                          "tree_levels=1", "-o", dir / "tree.json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto dump = nlohmann::json::parse(tolvo_test::ReadFile(dir / "tree.json"));
+    EXPECT_EQ(dump["container"]["1000"], 1);
+}
+
+TEST(Grow, BothSwitchesOffWritesAnEmptyHierarchy)
+{
+    TempDir dir;
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_SHOW_WOOD=off", "--set", "TREE_SHOW_LEAVES=off", "-o",
+                          dir / "tree.glb"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("wood \"Tolvo\": not in the result (TREE_SHOW_WOOD is off)"), std::string::npos) << run.out;
+    const tinygltf::Model model = tolvo_test::LoadGltf(dir / "tree.glb");
+    EXPECT_TRUE(model.meshes.empty());
+}
+
+TEST(Cli, VersionNamesTheProjectAndTheEdition)
+{
+    const auto run = RunProgram({TolvoExecutable(), "--version"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, std::string("tolvo 2.0.0, edition ") + (TOLVO_EDITION == 120 ? "1.20" : "2.00") + "\n");
+}
+
+TEST(Cli, HelpListsTheCommandsAndTheFlags)
+{
+    const auto top = RunProgram({TolvoExecutable(), "--help"});
+    EXPECT_EQ(top.exit_code, 0);
+    EXPECT_NE(top.out.find("grow"), std::string::npos);
+    EXPECT_NE(top.out.find("params"), std::string::npos);
+    const auto grow = RunProgram({TolvoExecutable(), "grow", "--help"});
+    EXPECT_EQ(grow.exit_code, 0);
+    for (const char* flag : {"--params", "--set", "--leaf", "--scene", "--save-scene", "--plugins", "-o"})
+        EXPECT_NE(grow.out.find(flag), std::string::npos) << flag;
+}
+
+} // namespace

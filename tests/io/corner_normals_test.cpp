@@ -1,0 +1,100 @@
+// Shading normals per corner: flat, smooth within the phong angle, split beyond it.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+#include <vector>
+
+#include "CornerNormals.h"
+
+namespace {
+
+using host::io::CornerNormals;
+using host::io::PolygonNormal;
+using host::io::Shading;
+using host::io::Vec3;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Two unit quads sharing the edge from (0,0,0) to (0,1,0): one in the x/y plane facing +Z,
+// the other turned about that edge by `fold` radians. Counter-clockwise seen from the front.
+struct Hinge {
+    std::vector<Vec3> points;
+    std::vector<TvPolygon> polygons{{0, 3, 2, 1}, {0, 1, 5, 4}};
+
+    explicit Hinge(double fold)
+    {
+        const double x = -std::cos(fold), z = std::sin(fold);
+        points = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {x, 0, z}, {x, 1, z}};
+    }
+};
+
+double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+TEST(CornerNormals, CounterClockwisePolygonFacesTowardTheViewer)
+{
+    const std::vector<Vec3> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const Vec3 n = PolygonNormal(points, TvPolygon{0, 1, 2, 3});
+    EXPECT_DOUBLE_EQ(n[2], 1.0);
+    const Vec3 t = PolygonNormal(points, TvPolygon{0, 1, 2, 2});
+    EXPECT_DOUBLE_EQ(t[2], 1.0);
+}
+
+struct FoldCase {
+    const char* name;
+    double fold_degrees;
+    Shading shading;
+    bool shared; // whether the corners on the common edge get one normal
+
+    friend std::ostream& operator<<(std::ostream& out, const FoldCase& c) { return out << c.name; }
+};
+
+class HingeShading : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(HingeShading, CommonEdgeIsSmoothOnlyWithinTheAngle)
+{
+    const FoldCase& c = GetParam();
+    const Hinge hinge(c.fold_degrees * kPi / 180.0);
+    const auto normals = CornerNormals(hinge.points, hinge.polygons, c.shading);
+    const Vec3 own0 = PolygonNormal(hinge.points, hinge.polygons[0]);
+    const Vec3 own1 = PolygonNormal(hinge.points, hinge.polygons[1]);
+    // Point 0 is corner 0 of both quads.
+    const Vec3& a = normals[0][0];
+    const Vec3& b = normals[1][0];
+    EXPECT_NEAR(Dot(a, a), 1.0, 1e-12);
+    if (c.shared) {
+        EXPECT_NEAR(Dot(a, b), 1.0, 1e-12);
+        EXPECT_LT(Dot(a, own0), 1.0 - 1e-9) << "the normal should lean toward the other face";
+    } else {
+        EXPECT_NEAR(Dot(a, own0), 1.0, 1e-12);
+        EXPECT_NEAR(Dot(b, own1), 1.0, 1e-12);
+    }
+    // Corners away from the common edge keep their face's normal whatever the shading.
+    EXPECT_NEAR(Dot(normals[0][2], own0), 1.0, 1e-12);
+}
+
+const Shading kPhong80{true, true, 80 * kPi / 180};
+const Shading kSmoothAll{true, false, 0};
+const Shading kFlat{false, false, 0};
+
+INSTANTIATE_TEST_SUITE_P(Folds, HingeShading,
+                         ::testing::Values(FoldCase{"gentle_fold_within_80", 30, kPhong80, true},
+                                           FoldCase{"right_angle_beyond_80", 90, kPhong80, false},
+                                           FoldCase{"right_angle_without_limit", 90, kSmoothAll, true},
+                                           FoldCase{"gentle_fold_flat", 30, kFlat, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(CornerNormals, PolygonWithoutAreaTakesItsNeighboursNormal)
+{
+    // A quad facing +Z and a sliver whose corners all lie on one line.
+    const std::vector<Vec3> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}};
+    const std::vector<TvPolygon> polygons{{0, 1, 2, 3}, {1, 4, 5, 5}};
+    const auto smooth = CornerNormals(points, polygons, kPhong80);
+    EXPECT_NEAR(smooth[1][0][2], 1.0, 1e-12) << "the sliver's corner on the quad";
+    EXPECT_NEAR(smooth[1][1][1], 1.0, 1e-12) << "a corner with no direction at all points up";
+    const auto flat = CornerNormals(points, polygons, kFlat);
+    EXPECT_NEAR(flat[1][0][1], 1.0, 1e-12);
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// The glTF exporter, read back with tinygltf: names, triangles, materials, coordinates,
+// texture coordinates, shared and split vertices, and faces that face outward.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "GltfWriter.h"
+#include "InProcess.h"
+#include "TempDir.h"
+#include "TreeFiles.h"
+
+namespace {
+
+using tolvo_test::FindNode;
+using tolvo_test::FloatsOf;
+using tolvo_test::IndicesOf;
+using tolvo_test::LoadGltf;
+using tolvo_test::TempDir;
+
+const char* const kLeaves = "Bl\xC3\xA4tter";
+
+// Writes `root` and reads it back.
+tinygltf::Model RoundTrip(const host::Object& root, const TempDir& dir, bool binary = true)
+{
+    const std::string path = dir / (binary ? "tree.glb" : "tree.gltf");
+    host::io::OutputFiles files;
+    const auto written = host::io::WriteGltf(root, {path, binary}, files);
+    EXPECT_TRUE(written.ok) << written.error;
+    std::string error;
+    EXPECT_TRUE(files.Commit(&error)) << error;
+    return LoadGltf(path);
+}
+
+// A null object holding one polygon object, as a build's result does.
+std::unique_ptr<host::Object> Holding(std::unique_ptr<host::PolygonObject> object)
+{
+    auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+    root->AppendChild(std::move(object));
+    return root;
+}
+
+void AddPhong(host::Object& object, double degrees)
+{
+    object.AttachTag(std::make_unique<host::PhongTag>(true, true, static_cast<TvReal>(degrees * 3.14159265358979323846 / 180)));
+}
+
+size_t Triangles(const tinygltf::Model& model, const tinygltf::Mesh& mesh)
+{
+    size_t n = 0;
+    for (const auto& p : mesh.primitives) n += model.accessors[static_cast<size_t>(p.indices)].count / 3;
+    return n;
+}
+
+TEST(GltfWriter, DefaultTreeHasNamedWoodAndLeavesWithTheirMaterials)
+{
+    const auto tree = tolvo_test::GrowInProcess();
+    ASSERT_NE(tree.result, nullptr);
+    TempDir dir;
+    const tinygltf::Model model = RoundTrip(*tree.result, dir);
+
+    // The nameless result stands for the scene: its two children are the scene's nodes.
+    ASSERT_EQ(model.scenes.size(), 1u);
+    ASSERT_EQ(model.scenes[0].nodes.size(), 2u);
+    EXPECT_EQ(model.nodes[static_cast<size_t>(model.scenes[0].nodes[0])].name, "Tolvo");
+    EXPECT_EQ(model.nodes[static_cast<size_t>(model.scenes[0].nodes[1])].name, kLeaves);
+
+    const auto* wood = dynamic_cast<const host::PolygonObject*>(tree.result->children()[0].get());
+    const auto* leaves = dynamic_cast<const host::PolygonObject*>(tree.result->children()[1].get());
+    for (const auto& [name, object, material, double_sided] :
+         {std::tuple{"Tolvo", wood, "tree", false}, std::tuple{kLeaves, leaves, "leafs", true}}) {
+        const tinygltf::Node* node = FindNode(model, name);
+        ASSERT_NE(node, nullptr) << name;
+        const tinygltf::Mesh& mesh = model.meshes[static_cast<size_t>(node->mesh)];
+        ASSERT_EQ(mesh.primitives.size(), 1u) << name;
+        const tinygltf::Material& m = model.materials[static_cast<size_t>(mesh.primitives[0].material)];
+        EXPECT_EQ(m.name, material);
+        EXPECT_EQ(m.doubleSided, double_sided) << name;
+        size_t expected = 0;
+        for (size_t i = 0; i < object->polygons().size(); ++i) expected += object->polygons()[i].c == object->polygons()[i].d ? 1 : 2;
+        EXPECT_EQ(Triangles(model, mesh), expected) << name;
+    }
+}
+
+TEST(GltfWriter, QuadBecomesTwoTrianglesAndRepeatedCornerOne)
+{
+    auto shape = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}},
+                                       {{0, 1, 2, 3}, {1, 4, 2, 2}});
+    const auto root = Holding(std::move(shape));
+    TempDir dir;
+    const tinygltf::Model model = RoundTrip(*root, dir);
+    ASSERT_EQ(model.meshes.size(), 1u);
+    EXPECT_EQ(Triangles(model, model.meshes[0]), 3u);
+    const auto& primitive = model.meshes[0].primitives[0];
+    EXPECT_EQ(model.materials[static_cast<size_t>(primitive.material)].name, "default") << "polygons in no selection";
+    EXPECT_EQ(primitive.attributes.count("TEXCOORD_0"), 0u) << "no UVW tag, no texture coordinates";
+}
+
+TEST(GltfWriter, ZIsNegatedAndWindingReversedSoFacesKeepTheirSide)
+{
+    // Seen from -Z in the host (its front view), this quad runs clockwise: the host's front
+    // side faces -Z. In glTF, -Z becomes +Z, and the front must face +Z, counter-clockwise.
+    auto shape = tolvo_test::MakeShape({{0, 0, 5}, {0, 1, 5}, {1, 1, 5}, {1, 0, 5}}, {{0, 1, 2, 3}});
+    const auto root = Holding(std::move(shape));
+    TempDir dir;
+    const tinygltf::Model model = RoundTrip(*root, dir);
+    const auto& primitive = model.meshes[0].primitives[0];
+    const std::vector<float> positions = FloatsOf(model, primitive.attributes.at("POSITION"));
+    const std::vector<uint32_t> indices = IndicesOf(model, primitive.indices);
+    for (size_t i = 2; i < positions.size(); i += 3) EXPECT_EQ(positions[i], -5.0f);
+    for (size_t t = 0; t < indices.size(); t += 3) {
+        auto p = [&](size_t k, int axis) { return positions[indices[t + k] * 3 + static_cast<size_t>(axis)]; };
+        const double ux = p(1, 0) - p(0, 0), uy = p(1, 1) - p(0, 1);
+        const double vx = p(2, 0) - p(0, 0), vy = p(2, 1) - p(0, 1);
+        EXPECT_GT(ux * vy - uy * vx, 0) << "triangle " << t / 3 << " runs clockwise seen from +Z";
+    }
+    const std::vector<float> normals = FloatsOf(model, primitive.attributes.at("NORMAL"));
+    for (size_t i = 2; i < normals.size(); i += 3) EXPECT_FLOAT_EQ(normals[i], 1.0f);
+}
+
+TEST(GltfWriter, TrunkTrianglesFaceAwayFromItsAxis)
+{
+    const auto tree = tolvo_test::GrowInProcess({{"TREE_LEVELS", 1}, {"TREE_BRANCHES", 0}, {"TREE_JITTER", 0.0},
+                                                 {"TREE_BEND_X", 0.0}, {"TREE_BEND_Z", 0.0}, {"TREE_GRAVITY", 0.0}});
+    ASSERT_NE(tree.result, nullptr);
+    TempDir dir;
+    const tinygltf::Model model = RoundTrip(*tree.result, dir);
+    const tinygltf::Node* wood = FindNode(model, "Tolvo");
+    ASSERT_NE(wood, nullptr);
+    size_t checked = 0;
+    for (const auto& primitive : model.meshes[static_cast<size_t>(wood->mesh)].primitives) {
+        const std::vector<float> positions = FloatsOf(model, primitive.attributes.at("POSITION"));
+        const std::vector<float> normals = FloatsOf(model, primitive.attributes.at("NORMAL"));
+        const std::vector<uint32_t> indices = IndicesOf(model, primitive.indices);
+        for (size_t t = 0; t < indices.size(); t += 3) {
+            double p[3][3];
+            for (size_t k = 0; k < 3; ++k)
+                for (size_t a = 0; a < 3; ++a) p[k][a] = positions[indices[t + k] * 3 + a];
+            const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+            const double v[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+            const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (length < 1e-9) continue; // no area, no side
+            const double cx = (p[0][0] + p[1][0] + p[2][0]) / 3, cz = (p[0][2] + p[1][2] + p[2][2]) / 3;
+            EXPECT_GT((n[0] * cx + n[2] * cz) / length, 0) << "triangle " << t / 3 << " faces the axis";
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t i = indices[t + k] * 3;
+                if (std::hypot(p[k][0], p[k][2]) < 1e-6) continue; // the tip, on the axis itself
+                EXPECT_GT(normals[i] * p[k][0] + normals[i + 2] * p[k][2], 0) << "shading normal of triangle " << t / 3;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+TEST(GltfWriter, VerticesAreSharedWhereEverythingIsEqualAndSplitWhereTextureCoordinatesDiffer)
+{
+    // Two coplanar quads sharing an edge (points 1 and 2).
+    const std::vector<TvVector> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    const std::vector<TvPolygon> polygons{{0, 1, 2, 3}, {1, 4, 5, 2}};
+    const TvUVWQuad left{{0, 1, 0}, {0.5, 1, 0}, {0.5, 0, 0}, {0, 0, 0}};
+    const TvUVWQuad continuous{{0.5, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0.5, 0, 0}};
+    const TvUVWQuad seam{{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
+    for (const auto& [right, expected] : {std::pair{continuous, 6u}, std::pair{seam, 8u}}) {
+        auto shape = tolvo_test::MakeShape(points, polygons, {left, right});
+        AddPhong(*shape, 80);
+        const auto root = Holding(std::move(shape));
+        TempDir dir;
+        const tinygltf::Model model = RoundTrip(*root, dir);
+        const auto& primitive = model.meshes[0].primitives[0];
+        EXPECT_EQ(model.accessors[static_cast<size_t>(primitive.attributes.at("POSITION"))].count, expected);
+        const std::vector<float> uv = FloatsOf(model, primitive.attributes.at("TEXCOORD_0"));
+        const std::vector<float> xyz = FloatsOf(model, primitive.attributes.at("POSITION"));
+        // Point 0 (0, 0, 0) carries the host's (u, v) of the left quad's corner a unchanged.
+        for (size_t i = 0; i < xyz.size() / 3; ++i)
+            if (xyz[3 * i] == 0 && xyz[3 * i + 1] == 0) {
+                EXPECT_EQ(uv[2 * i], 0.0f);
+                EXPECT_EQ(uv[2 * i + 1], 1.0f);
+            }
+    }
+}
+
+TEST(GltfWriter, EdgeBeyondThePhongAngleIsSplit)
+{
+    // Two quads meeting at a right angle along points 1 and 2.
+    const std::vector<TvVector> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
+    const std::vector<TvPolygon> polygons{{0, 1, 2, 3}, {1, 4, 5, 2}};
+    for (const auto& [angle, expected] : {std::pair{80.0, 8u}, std::pair{100.0, 6u}}) {
+        auto shape = tolvo_test::MakeShape(points, polygons);
+        AddPhong(*shape, angle);
+        const auto root = Holding(std::move(shape));
+        TempDir dir;
+        const tinygltf::Model model = RoundTrip(*root, dir);
+        EXPECT_EQ(model.accessors[static_cast<size_t>(model.meshes[0].primitives[0].attributes.at("POSITION"))].count, expected)
+            << "phong angle " << angle;
+    }
+}
+
+TEST(GltfWriter, TextGltfNamesItsBufferFileBesideIt)
+{
+    const auto tree = tolvo_test::GrowInProcess();
+    TempDir dir;
+    const std::string path = dir / "my tree.gltf";
+    host::io::OutputFiles files;
+    ASSERT_TRUE(host::io::WriteGltf(*tree.result, {path, false}, files).ok);
+    std::string error;
+    ASSERT_TRUE(files.Commit(&error)) << error;
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"my tree.bin", "my tree.gltf"}));
+    const std::string text = tolvo_test::ReadFile(path);
+    EXPECT_NE(text.find("\"uri\": \"my%20tree.bin\""), std::string::npos);
+    EXPECT_EQ(text.find("base64"), std::string::npos) << "the buffer belongs in the .bin file";
+    const tinygltf::Model model = LoadGltf(path);
+    EXPECT_NE(FindNode(model, kLeaves), nullptr);
+}
+
+TEST(GltfWriter, ObjectWithoutPolygonsBecomesANodeWithoutMesh)
+{
+    auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+    auto empty = host::PolygonObject::Make(0, 0);
+    empty->set_name("Tolvo");
+    root->AppendChild(std::move(empty));
+    TempDir dir;
+    const tinygltf::Model model = RoundTrip(*root, dir);
+    ASSERT_NE(FindNode(model, "Tolvo"), nullptr);
+    EXPECT_EQ(FindNode(model, "Tolvo")->mesh, -1);
+    EXPECT_TRUE(model.meshes.empty());
+    EXPECT_TRUE(model.buffers.empty());
+
+    const auto nothing = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+    const tinygltf::Model bare = RoundTrip(*nothing, dir);
+    EXPECT_TRUE(bare.nodes.empty());
+    EXPECT_TRUE(bare.scenes.empty()) << "a scene needs a node";
+}
+
+TEST(GltfWriter, PolygonNamingAMissingPointIsRefused)
+{
+    auto shape = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 7, 7}});
+    shape->set_name("leaf");
+    const auto root = Holding(std::move(shape));
+    TempDir dir;
+    host::io::OutputFiles files;
+    const auto written = host::io::WriteGltf(*root, {dir / "tree.glb", true}, files);
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.error, "polygon 0 of \"leaf\" names point 7, which the object does not have");
+    EXPECT_TRUE(dir.Files().empty());
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The OBJ exporter: objects, materials, converted coordinates and texture coordinates, and
+// faces as quads and triangles.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "InProcess.h"
+#include "ObjWriter.h"
+#include "TempDir.h"
+#include "TreeFiles.h"
+
+namespace {
+
+using tolvo_test::TempDir;
+
+const char* const kLeaves = "Bl\xC3\xA4tter";
+
+struct ObjFile {
+    std::vector<std::string> lines;
+    // Per object: its v lines and its faces' corner counts.
+    std::map<std::string, std::vector<std::string>> vertices;
+    std::map<std::string, std::vector<size_t>> faces;
+    std::vector<std::string> materials_used;
+};
+
+ObjFile Parse(const std::string& text)
+{
+    ObjFile f;
+    std::istringstream in(text);
+    std::string line, object;
+    while (std::getline(in, line)) {
+        f.lines.push_back(line);
+        std::istringstream words(line);
+        std::string head;
+        words >> head;
+        if (head == "o") object = line.substr(2);
+        else if (head == "v") f.vertices[object].push_back(line.substr(2));
+        else if (head == "usemtl") f.materials_used.push_back(line.substr(7));
+        else if (head == "f") {
+            size_t n = 0;
+            std::string corner;
+            while (words >> corner) ++n;
+            f.faces[object].push_back(n);
+        }
+    }
+    return f;
+}
+
+std::string Export(const host::Object& root, const TempDir& dir)
+{
+    host::io::OutputFiles files;
+    const auto written = host::io::WriteObj(root, {dir / "tree.obj"}, files);
+    EXPECT_TRUE(written.ok) << written.error;
+    std::string error;
+    EXPECT_TRUE(files.Commit(&error)) << error;
+    return tolvo_test::ReadFile(dir / "tree.obj");
+}
+
+TEST(ObjWriter, DefaultTreeHasAnObjectPerMeshAndAMaterialPerSelection)
+{
+    const auto tree = tolvo_test::GrowInProcess();
+    ASSERT_NE(tree.result, nullptr);
+    TempDir dir;
+    const ObjFile obj = Parse(Export(*tree.result, dir));
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"tree.mtl", "tree.obj"}));
+    EXPECT_EQ(obj.lines[1], "mtllib tree.mtl");
+    EXPECT_EQ(obj.materials_used, (std::vector<std::string>{"tree", "leafs"}));
+
+    for (const auto& child : tree.result->children()) {
+        const auto& mesh = dynamic_cast<const host::PolygonObject&>(*child);
+        ASSERT_EQ(obj.vertices.at(child->name()).size(), mesh.points().size()) << child->name();
+        const auto& faces = obj.faces.at(child->name());
+        ASSERT_EQ(faces.size(), mesh.polygons().size()) << child->name();
+        for (size_t i = 0; i < faces.size(); ++i)
+            EXPECT_EQ(faces[i], mesh.polygons()[i].c == mesh.polygons()[i].d ? 3u : 4u) << child->name() << " face " << i;
+    }
+    EXPECT_TRUE(obj.faces.count(kLeaves));
+
+    const std::string mtl = tolvo_test::ReadFile(dir / "tree.mtl");
+    EXPECT_NE(mtl.find("newmtl tree\n"), std::string::npos);
+    EXPECT_NE(mtl.find("newmtl leafs\n"), std::string::npos);
+}
+
+TEST(ObjWriter, PointsAndTextureCoordinatesAreConvertedForARightHandedFile)
+{
+    auto shape = tolvo_test::MakeShape({{1.5, 2, 3}, {4, 5, -6}, {7, 8, 0}}, {{0, 1, 2, 2}},
+                                       {{{0.25, 0.75, 0}, {1, 1, 0}, {0, 0.5, 0}, {0, 0.5, 0}}});
+    shape->set_name("shape");
+    auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+    root->AppendChild(std::move(shape));
+    TempDir dir;
+    const ObjFile obj = Parse(Export(*root, dir));
+    EXPECT_EQ(obj.vertices.at("shape"), (std::vector<std::string>{"1.5 2 -3", "4 5 6", "7 8 0"}));
+    std::vector<std::string> vt, faces;
+    for (const std::string& line : obj.lines) {
+        if (line.rfind("vt ", 0) == 0) vt.push_back(line);
+        if (line.rfind("f ", 0) == 0) faces.push_back(line);
+    }
+    // The triangle (a, b, c) runs (a, c, b) in the file; v counts up from the image's bottom.
+    EXPECT_EQ(vt, (std::vector<std::string>{"vt 0.25 0.25", "vt 0 0.5", "vt 1 0"}));
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0], "f 1/1/1 3/2/1 2/3/1");
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// The JSON scene dump holds exactly what the host holds: every container value and the whole
+// result, numbers that read back to the same double, and null where JSON has no number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "InProcess.h"
+#include "NumberText.h"
+#include "SceneDump.h"
+#include "TreeFiles.h"
+
+namespace {
+
+using nlohmann::json;
+
+void ExpectVector(const json& j, const TvVector& v, const std::string& what)
+{
+    ASSERT_TRUE(j.is_array() && j.size() == 3) << what;
+    EXPECT_EQ(j[0].get<double>(), static_cast<double>(v.x)) << what;
+    EXPECT_EQ(j[1].get<double>(), static_cast<double>(v.y)) << what;
+    EXPECT_EQ(j[2].get<double>(), static_cast<double>(v.z)) << what;
+}
+
+void ExpectValue(const json& j, const host::Value& value, const std::string& what)
+{
+    if (const auto* b = std::get_if<bool>(&value)) EXPECT_EQ(j, json(*b)) << what;
+    else if (const auto* l = std::get_if<int32_t>(&value)) EXPECT_EQ(j.get<int64_t>(), *l) << what;
+    else if (const auto* r = std::get_if<TvReal>(&value)) EXPECT_EQ(j.get<double>(), static_cast<double>(*r)) << what;
+    else if (const auto* v = std::get_if<TvVector>(&value)) ExpectVector(j, *v, what);
+    else EXPECT_EQ(j.get<std::string>(), std::get<std::string>(value)) << what;
+}
+
+void ExpectObject(const json& j, const host::Object& object, const std::string& what)
+{
+    EXPECT_EQ(j["type"], object.type()) << what;
+    EXPECT_EQ(j["name"], object.name()) << what;
+    if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(&object)) {
+        ASSERT_EQ(j["points"].size(), mesh->points().size()) << what;
+        for (size_t i = 0; i < mesh->points().size(); ++i) ExpectVector(j["points"][i], mesh->points()[i], what + " point");
+        ASSERT_EQ(j["polygons"].size(), mesh->polygons().size()) << what;
+        for (size_t i = 0; i < mesh->polygons().size(); ++i) {
+            const TvPolygon& p = mesh->polygons()[i];
+            EXPECT_EQ(j["polygons"][i], json({p.a, p.b, p.c, p.d})) << what << " polygon " << i;
+        }
+    } else {
+        EXPECT_FALSE(j.contains("points")) << what;
+    }
+    ASSERT_EQ(j["tags"].size(), object.tags().size()) << what;
+    for (size_t t = 0; t < object.tags().size(); ++t) {
+        const host::Tag& tag = *object.tags()[t];
+        const json& jt = j["tags"][t];
+        EXPECT_EQ(jt["type"], tag.type());
+        EXPECT_EQ(jt["name"], tag.name());
+        if (const auto* uvw = dynamic_cast<const host::UVWTag*>(&tag)) {
+            ASSERT_EQ(jt["uvw"].size(), uvw->quads().size());
+            for (size_t i = 0; i < uvw->quads().size(); ++i) {
+                const TvUVWQuad& q = uvw->quads()[i];
+                const TvVector c[4] = {q.a, q.b, q.c, q.d};
+                for (size_t k = 0; k < 4; ++k) ExpectVector(jt["uvw"][i][k], c[k], what + " uvw");
+            }
+        } else if (const auto* s = dynamic_cast<const host::SelectionTag*>(&tag)) {
+            EXPECT_EQ(jt["selected"].get<std::vector<int32_t>>(), s->select().Indices()) << what;
+        } else if (const auto* phong = dynamic_cast<const host::PhongTag*>(&tag)) {
+            EXPECT_EQ(jt["angle_limit"], phong->angle_limit);
+            EXPECT_EQ(jt["angle"].get<double>(), static_cast<double>(phong->angle));
+        }
+    }
+    ASSERT_EQ(j["children"].size(), object.children().size()) << what;
+    for (size_t i = 0; i < object.children().size(); ++i)
+        ExpectObject(j["children"][i], *object.children()[i], what + "/" + object.children()[i]->name());
+}
+
+TEST(SceneDump, HoldsTheContainerAndTheResultAsTheHostHoldsThem)
+{
+    const auto tree = tolvo_test::GrowInProcess();
+    ASSERT_NE(tree.result, nullptr);
+    const json dump = json::parse(host::io::SceneDumpText(tree.generator->container(), tree.result));
+
+    const auto& values = tree.generator->container().values();
+    ASSERT_EQ(dump["container"].size(), values.size());
+    for (const auto& [id, value] : values) {
+        ASSERT_TRUE(dump["container"].contains(std::to_string(id))) << id;
+        ExpectValue(dump["container"][std::to_string(id)], value, "container " + std::to_string(id));
+    }
+    EXPECT_EQ(dump["result"]["type"], TV_TYPE_NULL_OBJECT);
+    ExpectObject(dump["result"], *tree.result, "result");
+}
+
+TEST(SceneDump, NumbersReadBackExactlyAndThoseJsonCannotHoldAreNull)
+{
+    host::Container c;
+    c.Set(1, static_cast<TvReal>(0.1));
+    c.Set(2, static_cast<TvReal>(1.0 / 3.0));
+    c.Set(3, std::numeric_limits<TvReal>::quiet_NaN());
+    c.Set(4, std::numeric_limits<TvReal>::infinity());
+    c.Set(5, TvVector{static_cast<TvReal>(1e-7), -std::numeric_limits<TvReal>::infinity(), 2});
+    c.Set(6, std::string("Bl\xC3\xA4tter \"quoted\"\n\xFF"));
+    c.Set(7, true);
+    c.Set(8, int32_t{-3});
+    const std::string text = host::io::SceneDumpText(c, nullptr);
+    const json dump = json::parse(text);
+    // The shortest form of the value the host holds: 0.1, or the exact value of the float 0.1
+    // where the host's reals are single precision.
+    const std::string shortest = host::io::ShortestText(static_cast<double>(static_cast<TvReal>(0.1)));
+    EXPECT_NE(text.find("\"1\": " + shortest + ","), std::string::npos) << text;
+    EXPECT_EQ(dump["container"]["2"].get<double>(), static_cast<double>(static_cast<TvReal>(1.0 / 3.0)));
+    EXPECT_TRUE(dump["container"]["3"].is_null());
+    EXPECT_TRUE(dump["container"]["4"].is_null());
+    EXPECT_EQ(dump["container"]["5"][0].get<double>(), static_cast<double>(static_cast<TvReal>(1e-7)));
+    EXPECT_TRUE(dump["container"]["5"][1].is_null());
+    EXPECT_EQ(dump["container"]["6"], "Bl\xC3\xA4tter \"quoted\"\n\xEF\xBF\xBD") << "a stray byte becomes U+FFFD";
+    EXPECT_EQ(dump["container"]["7"], true);
+    EXPECT_EQ(dump["container"]["8"], -3);
+    EXPECT_TRUE(dump["result"].is_null());
+}
+
+TEST(SceneDump, RandomRealsReadBackToTheSameBits)
+{
+    host::Container c;
+    uint64_t state = 88172645463325252ull;
+    for (int32_t id = 0; id < 2000; ++id) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double d;
+        std::memcpy(&d, &state, sizeof d);
+        if (!std::isfinite(d)) d = static_cast<double>(state) * 1e-300;
+        c.Set(id, static_cast<TvReal>(d));
+    }
+    const json dump = json::parse(host::io::SceneDumpText(c, nullptr));
+    for (const auto& [id, value] : c.values()) {
+        const json& j = dump["container"][std::to_string(id)];
+        const double expected = static_cast<double>(std::get<TvReal>(value));
+        if (!std::isfinite(expected)) continue;
+        EXPECT_EQ(j.get<double>(), expected) << id;
+    }
+}
+
+} // namespace
