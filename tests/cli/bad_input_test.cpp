@@ -7,14 +7,14 @@
 #include <filesystem>
 
 #include "Run.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 #include "scene/SceneFile.h"
 
 namespace {
 
 using tolvo_test::RunProgram;
-using tolvo_test::TempDir;
+using tolvo_test::TempFolder;
 using tolvo_test::TolvoExecutable;
 
 struct BadCase {
@@ -26,7 +26,7 @@ struct BadCase {
     friend std::ostream& operator<<(std::ostream& out, const BadCase& c) { return out << c.name; }
 };
 
-std::string Expand(std::string text, const TempDir& dir)
+std::string Expand(std::string text, const TempFolder& dir)
 {
     for (size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir.path().string());
     return text;
@@ -37,7 +37,7 @@ class BadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
 {
     const BadCase& c = GetParam();
-    TempDir dir;
+    TempFolder dir;
     dir.Write("params_broken.json", "{\n  \"TREE_LEVELS\": 3,\n  \"LEAF_COUNT\" 2\n}\n");
     dir.Write("params_unknown.json", R"({"TREE_LEVLES": 3})");
     dir.Write("leaf_broken.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 x\n");
@@ -45,14 +45,14 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
 
     std::vector<std::string> args{TolvoExecutable()};
     for (const std::string& a : c.args) args.push_back(Expand(a, dir));
-    const auto before = dir.Files();
+    const auto before = dir.Names();
     const auto run = RunProgram(args, dir.path().string());
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     EXPECT_NE(run.err.find(Expand(c.message, dir)), std::string::npos) << run.err;
     EXPECT_EQ(run.err.rfind("tolvo: ", 0), 0u) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_EQ(dir.Files(), before) << "an output file was left behind";
-    EXPECT_EQ(tolvo_test::ReadFile(dir / "tree.glb"), "the file from before");
+    EXPECT_EQ(dir.Names(), before) << "an output file was left behind";
+    EXPECT_EQ(tolvo_test::ReadText(dir.File("tree.glb")), "the file from before");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,48 +97,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BadInputBuild, TreeOverTheSizeLimitSaysWhyNothingCameBack)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=12", "--set", "TREE_BRANCHES=8", "--set",
-                          "TREE_MAX_DEPTH=12", "--set", "LEAF_SEGMENTS=16", "--set", "LEAF_COUNT=50", "-o", dir / "tree.glb"});
+                          "TREE_MAX_DEPTH=12", "--set", "LEAF_SEGMENTS=16", "--set", "LEAF_COUNT=50", "-o", dir.File("tree.glb")});
     EXPECT_EQ(run.exit_code, 1) << run.out;
     EXPECT_NE(run.err.find("the generator made no geometry: most likely the tree is larger than the generator builds"),
               std::string::npos)
         << run.err;
-    EXPECT_TRUE(dir.Files().empty());
+    EXPECT_TRUE(dir.Names().empty());
 }
 
-// Scene files come from their own unit; while this build has none, both flags fail cleanly.
-bool ScenesAvailable()
+TEST(SceneFlags, ABrokenSceneOrAnUnwritableSavePlaceFailsAndWritesNothing)
 {
-    std::string error;
-    const host::Document empty;
-    TempDir dir;
-    return host::SaveScene(empty, dir / "probe.tvs", &error) || error != "scene files are not available in this build";
-}
-
-TEST(SceneFlags, WithoutSceneFilesBothFlagsFailAndWriteNothing)
-{
-    if (ScenesAvailable()) GTEST_SKIP() << "this build reads and writes scene files";
-    TempDir dir;
-    dir.Write("scene.tvs", "");
-    for (const auto& flag : {"--scene", "--save-scene"}) {
-        const auto run = RunProgram({TolvoExecutable(), "grow", flag, dir / "scene.tvs", "-o", dir / "tree.glb"});
-        EXPECT_EQ(run.exit_code, 1) << flag;
-        EXPECT_NE(run.err.find("scene files are not available in this build"), std::string::npos) << run.err;
-        EXPECT_EQ(dir.Files(), std::vector<std::string>{"scene.tvs"}) << flag;
-    }
+    TempFolder dir;
+    dir.Write("scene.tvs", "not a scene");
+    const auto load = RunProgram({TolvoExecutable(), "grow", "--scene", dir.File("scene.tvs"), "-o", dir.File("tree.glb")});
+    EXPECT_EQ(load.exit_code, 1);
+    EXPECT_NE(load.err.find("scene.tvs"), std::string::npos) << load.err;
+    const auto save = RunProgram({TolvoExecutable(), "grow", "--save-scene", dir.File("missing/tree.tvs"), "-o",
+                                  dir.File("tree.glb")});
+    EXPECT_EQ(save.exit_code, 1);
+    EXPECT_NE(save.err.find("tree.tvs"), std::string::npos) << save.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"scene.tvs"});
 }
 
 TEST(SceneFlags, SavedSceneGrowsTheSameTreeAgain)
 {
-    if (!ScenesAvailable()) GTEST_SKIP() << "this build has no scene files";
-    TempDir dir;
+    TempFolder dir;
     const auto save = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=3", "--leaf", tolvo_test::IoFixture("leaf.obj"),
-                           "--save-scene", dir / "tree.tvs", "-o", dir / "first.json"});
+                           "--save-scene", dir.File("tree.tvs"), "-o", dir.File("first.json")});
     ASSERT_EQ(save.exit_code, 0) << save.err;
-    const auto load = RunProgram({TolvoExecutable(), "grow", "--scene", dir / "tree.tvs", "-o", dir / "second.json"});
+    const auto load = RunProgram({TolvoExecutable(), "grow", "--scene", dir.File("tree.tvs"), "-o", dir.File("second.json")});
     ASSERT_EQ(load.exit_code, 0) << load.err;
-    EXPECT_EQ(tolvo_test::ReadFile(dir / "first.json"), tolvo_test::ReadFile(dir / "second.json"));
+    EXPECT_EQ(tolvo_test::ReadText(dir.File("first.json")), tolvo_test::ReadText(dir.File("second.json")));
 }
 
 } // namespace

@@ -15,14 +15,14 @@
 #include "ParameterSettings.h"
 #include "Run.h"
 #include "SceneDump.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 #include "build/Generator.h"
 
 namespace {
 
 using tolvo_test::RunProgram;
-using tolvo_test::TempDir;
+using tolvo_test::TempFolder;
 using tolvo_test::TolvoExecutable;
 
 const char* const kLeaves = "Bl\xC3\xA4tter";
@@ -61,11 +61,11 @@ std::string CountLine(const char* what, const char* name, const host::Object& re
 
 TEST(Grow, WithNoFlagsGrowsTheDefaultTreeIntoTreeGlbAndSaysWhereAndHowBig)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto run = RunProgram({TolvoExecutable(), "grow", "-o", "tree.glb"}, dir.path().string());
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(dir.Files(), std::vector<std::string>{"tree.glb"});
-    EXPECT_NE(run.out.find("Wrote " + (dir / "tree.glb") + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"tree.glb"});
+    EXPECT_NE(run.out.find("Wrote " + (dir.File("tree.glb")) + "\n"), std::string::npos) << run.out;
 
     const InProcessTree tree = Grow("", "");
     ASSERT_NE(tree.result, nullptr);
@@ -73,7 +73,7 @@ TEST(Grow, WithNoFlagsGrowsTheDefaultTreeIntoTreeGlbAndSaysWhereAndHowBig)
     EXPECT_NE(run.out.find(CountLine("leaves", kLeaves, *tree.result)), std::string::npos) << run.out;
     EXPECT_TRUE(run.err.empty()) << run.err;
 
-    const tinygltf::Model model = tolvo_test::LoadGltf(dir / "tree.glb");
+    const tinygltf::Model model = tolvo_test::LoadGltf(dir.File("tree.glb"));
     EXPECT_NE(tolvo_test::FindNode(model, "Tolvo"), nullptr);
     EXPECT_NE(tolvo_test::FindNode(model, kLeaves), nullptr);
 }
@@ -93,8 +93,8 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
 {
     const FormatCase& c = GetParam();
     if (c.roots_and_leaf && !tolvo_test::EditionHasRoots()) GTEST_SKIP() << "this edition has no roots";
-    TempDir dir;
-    std::vector<std::string> args{TolvoExecutable(), "grow", "-o", dir / c.output};
+    TempFolder dir;
+    std::vector<std::string> args{TolvoExecutable(), "grow", "-o", dir.File(c.output)};
     std::string params, leaf;
     if (c.roots_and_leaf) {
         params = tolvo_test::IoFixture("roots_params.json");
@@ -103,7 +103,7 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
     }
     const auto run = RunProgram(args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(dir.Files(), c.files);
+    EXPECT_EQ(dir.Names(), c.files);
 
     InProcessTree tree = Grow(params, leaf);
     if (c.roots_and_leaf) {
@@ -114,7 +114,7 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
     ASSERT_NE(tree.result, nullptr);
     const auto* wood = dynamic_cast<const host::PolygonObject*>(tree.result->children()[0].get());
     const auto* leaves = dynamic_cast<const host::PolygonObject*>(tree.result->children()[1].get());
-    const std::string path = dir / c.output;
+    const std::string path = dir.File(c.output);
     std::string ext = path.substr(path.rfind('.'));
     for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (ext == ".glb" || ext == ".gltf") {
@@ -138,7 +138,7 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
         EXPECT_EQ(reader.GetMaterials().size(), 2u);
     } else {
         // The dump is exactly what this process's host holds for the same tree.
-        EXPECT_EQ(tolvo_test::ReadFile(path), host::io::SceneDumpText(tree.generator->container(), tree.result));
+        EXPECT_EQ(tolvo_test::ReadText(path), host::io::SceneDumpText(tree.generator->container(), tree.result));
     }
 }
 
@@ -156,24 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Grow, JsonLeafGrowsLikeTheSameShapeInProcess)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string leaf = tolvo_test::IoFixture("leaf.json");
-    const auto run = RunProgram({TolvoExecutable(), "grow", "--leaf", leaf, "--set", "LEAF_COUNT=2", "-o", dir / "tree.json"});
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--leaf", leaf, "--set", "LEAF_COUNT=2", "-o", dir.File("tree.json")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     InProcessTree tree = Grow("", leaf);
     host::SetParameter(*tree.generator, tolvo_test::TolvoDescription().FindByName("LEAF_COUNT")->id, int32_t{2});
     tree.result = host::BuildGenerator(*tree.generator);
     ASSERT_NE(tree.result, nullptr);
-    EXPECT_EQ(tolvo_test::ReadFile(dir / "tree.json"), host::io::SceneDumpText(tree.generator->container(), tree.result));
+    EXPECT_EQ(tolvo_test::ReadText(dir.File("tree.json")), host::io::SceneDumpText(tree.generator->container(), tree.result));
 }
 
 TEST(Grow, NullInParamsFileLetsTheBuildUseTheFallback)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string params = dir.Write("p.json", R"({"TREE_JITTER": null})");
-    const auto run = RunProgram({TolvoExecutable(), "grow", "--params", params, "-o", dir / "tree.json"});
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--params", params, "-o", dir.File("tree.json")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const auto dump = nlohmann::json::parse(tolvo_test::ReadFile(dir / "tree.json"));
+    const auto dump = nlohmann::json::parse(tolvo_test::ReadText(dir.File("tree.json")));
     const int32_t jitter = tolvo_test::TolvoDescription().FindByName("TREE_JITTER")->id;
     EXPECT_FALSE(dump["container"].contains(std::to_string(jitter)));
     EXPECT_TRUE(dump["container"].contains("1000"));
@@ -181,23 +181,23 @@ TEST(Grow, NullInParamsFileLetsTheBuildUseTheFallback)
 
 TEST(Grow, LaterSetWinsOverParamsFileAndEarlierSet)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string params = dir.Write("p.json", R"({"TREE_LEVELS": 2})");
     const auto run = RunProgram({TolvoExecutable(), "grow", "--params", params, "--set", "TREE_LEVELS=3", "--set",
-                          "tree_levels=1", "-o", dir / "tree.json"});
+                          "tree_levels=1", "-o", dir.File("tree.json")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const auto dump = nlohmann::json::parse(tolvo_test::ReadFile(dir / "tree.json"));
+    const auto dump = nlohmann::json::parse(tolvo_test::ReadText(dir.File("tree.json")));
     EXPECT_EQ(dump["container"]["1000"], 1);
 }
 
 TEST(Grow, BothSwitchesOffWritesAnEmptyHierarchy)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_SHOW_WOOD=off", "--set", "TREE_SHOW_LEAVES=off", "-o",
-                          dir / "tree.glb"});
+                          dir.File("tree.glb")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("wood \"Tolvo\": not in the result (TREE_SHOW_WOOD is off)"), std::string::npos) << run.out;
-    const tinygltf::Model model = tolvo_test::LoadGltf(dir / "tree.glb");
+    const tinygltf::Model model = tolvo_test::LoadGltf(dir.File("tree.glb"));
     EXPECT_TRUE(model.meshes.empty());
 }
 

@@ -12,13 +12,13 @@
 #include "JsonLeafReader.h"
 #include "ObjLeafReader.h"
 #include "Run.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 
 namespace {
 
 using nlohmann::json;
-using tolvo_test::TempDir;
+using tolvo_test::TempFolder;
 
 struct TreeCase {
     const char* name;
@@ -51,8 +51,8 @@ TEST_P(Validator, FindsNoErrorAndNoWarning)
     }
     const auto tree = tolvo_test::GrowInProcess(c.params, std::move(leaf));
     ASSERT_NE(tree.result, nullptr);
-    TempDir dir;
-    const std::string path = dir / (c.binary ? "tree.glb" : "tree.gltf");
+    TempFolder dir;
+    const std::string path = dir.File(c.binary ? "tree.glb" : "tree.gltf");
     host::io::OutputFiles files;
     const auto written = host::io::WriteGltf(*tree.result, {path, c.binary}, files);
     ASSERT_TRUE(written.ok) << written.error;

@@ -7,7 +7,7 @@
 
 #include "GltfWriter.h"
 #include "InProcess.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 
 namespace {
@@ -16,14 +16,14 @@ using tolvo_test::FindNode;
 using tolvo_test::FloatsOf;
 using tolvo_test::IndicesOf;
 using tolvo_test::LoadGltf;
-using tolvo_test::TempDir;
+using tolvo_test::TempFolder;
 
 const char* const kLeaves = "Bl\xC3\xA4tter";
 
 // Writes `root` and reads it back.
-tinygltf::Model RoundTrip(const host::Object& root, const TempDir& dir, bool binary = true)
+tinygltf::Model RoundTrip(const host::Object& root, const TempFolder& dir, bool binary = true)
 {
-    const std::string path = dir / (binary ? "tree.glb" : "tree.gltf");
+    const std::string path = dir.File(binary ? "tree.glb" : "tree.gltf");
     host::io::OutputFiles files;
     const auto written = host::io::WriteGltf(root, {path, binary}, files);
     EXPECT_TRUE(written.ok) << written.error;
@@ -56,7 +56,7 @@ TEST(GltfWriter, DefaultTreeHasNamedWoodAndLeavesWithTheirMaterials)
 {
     const auto tree = tolvo_test::GrowInProcess();
     ASSERT_NE(tree.result, nullptr);
-    TempDir dir;
+    TempFolder dir;
     const tinygltf::Model model = RoundTrip(*tree.result, dir);
 
     // The nameless result stands for the scene: its two children are the scene's nodes.
@@ -87,7 +87,7 @@ TEST(GltfWriter, QuadBecomesTwoTrianglesAndRepeatedCornerOne)
     auto shape = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}},
                                        {{0, 1, 2, 3}, {1, 4, 2, 2}});
     const auto root = Holding(std::move(shape));
-    TempDir dir;
+    TempFolder dir;
     const tinygltf::Model model = RoundTrip(*root, dir);
     ASSERT_EQ(model.meshes.size(), 1u);
     EXPECT_EQ(Triangles(model, model.meshes[0]), 3u);
@@ -102,7 +102,7 @@ TEST(GltfWriter, ZIsNegatedAndWindingReversedSoFacesKeepTheirSide)
     // side faces -Z. In glTF, -Z becomes +Z, and the front must face +Z, counter-clockwise.
     auto shape = tolvo_test::MakeShape({{0, 0, 5}, {0, 1, 5}, {1, 1, 5}, {1, 0, 5}}, {{0, 1, 2, 3}});
     const auto root = Holding(std::move(shape));
-    TempDir dir;
+    TempFolder dir;
     const tinygltf::Model model = RoundTrip(*root, dir);
     const auto& primitive = model.meshes[0].primitives[0];
     const std::vector<float> positions = FloatsOf(model, primitive.attributes.at("POSITION"));
@@ -123,7 +123,7 @@ TEST(GltfWriter, TrunkTrianglesFaceAwayFromItsAxis)
     const auto tree = tolvo_test::GrowInProcess({{"TREE_LEVELS", 1}, {"TREE_BRANCHES", 0}, {"TREE_JITTER", 0.0},
                                                  {"TREE_BEND_X", 0.0}, {"TREE_BEND_Z", 0.0}, {"TREE_GRAVITY", 0.0}});
     ASSERT_NE(tree.result, nullptr);
-    TempDir dir;
+    TempFolder dir;
     const tinygltf::Model model = RoundTrip(*tree.result, dir);
     const tinygltf::Node* wood = FindNode(model, "Tolvo");
     ASSERT_NE(wood, nullptr);
@@ -166,7 +166,7 @@ TEST(GltfWriter, VerticesAreSharedWhereEverythingIsEqualAndSplitWhereTextureCoor
         auto shape = tolvo_test::MakeShape(points, polygons, {left, right});
         AddPhong(*shape, 80);
         const auto root = Holding(std::move(shape));
-        TempDir dir;
+        TempFolder dir;
         const tinygltf::Model model = RoundTrip(*root, dir);
         const auto& primitive = model.meshes[0].primitives[0];
         EXPECT_EQ(model.accessors[static_cast<size_t>(primitive.attributes.at("POSITION"))].count, expected);
@@ -190,7 +190,7 @@ TEST(GltfWriter, EdgeBeyondThePhongAngleIsSplit)
         auto shape = tolvo_test::MakeShape(points, polygons);
         AddPhong(*shape, angle);
         const auto root = Holding(std::move(shape));
-        TempDir dir;
+        TempFolder dir;
         const tinygltf::Model model = RoundTrip(*root, dir);
         EXPECT_EQ(model.accessors[static_cast<size_t>(model.meshes[0].primitives[0].attributes.at("POSITION"))].count, expected)
             << "phong angle " << angle;
@@ -200,14 +200,14 @@ TEST(GltfWriter, EdgeBeyondThePhongAngleIsSplit)
 TEST(GltfWriter, TextGltfNamesItsBufferFileBesideIt)
 {
     const auto tree = tolvo_test::GrowInProcess();
-    TempDir dir;
-    const std::string path = dir / "my tree.gltf";
+    TempFolder dir;
+    const std::string path = dir.File("my tree.gltf");
     host::io::OutputFiles files;
     ASSERT_TRUE(host::io::WriteGltf(*tree.result, {path, false}, files).ok);
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
-    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"my tree.bin", "my tree.gltf"}));
-    const std::string text = tolvo_test::ReadFile(path);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"my tree.bin", "my tree.gltf"}));
+    const std::string text = tolvo_test::ReadText(path);
     EXPECT_NE(text.find("\"uri\": \"my%20tree.bin\""), std::string::npos);
     EXPECT_EQ(text.find("base64"), std::string::npos) << "the buffer belongs in the .bin file";
     const tinygltf::Model model = LoadGltf(path);
@@ -220,7 +220,7 @@ TEST(GltfWriter, ObjectWithoutPolygonsBecomesANodeWithoutMesh)
     auto empty = host::PolygonObject::Make(0, 0);
     empty->set_name("Tolvo");
     root->AppendChild(std::move(empty));
-    TempDir dir;
+    TempFolder dir;
     const tinygltf::Model model = RoundTrip(*root, dir);
     ASSERT_NE(FindNode(model, "Tolvo"), nullptr);
     EXPECT_EQ(FindNode(model, "Tolvo")->mesh, -1);
@@ -238,12 +238,12 @@ TEST(GltfWriter, PolygonNamingAMissingPointIsRefused)
     auto shape = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 7, 7}});
     shape->set_name("leaf");
     const auto root = Holding(std::move(shape));
-    TempDir dir;
+    TempFolder dir;
     host::io::OutputFiles files;
-    const auto written = host::io::WriteGltf(*root, {dir / "tree.glb", true}, files);
+    const auto written = host::io::WriteGltf(*root, {dir.File("tree.glb"), true}, files);
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error, "polygon 0 of \"leaf\" names point 7, which the object does not have");
-    EXPECT_TRUE(dir.Files().empty());
+    EXPECT_TRUE(dir.Names().empty());
 }
 
 } // namespace

@@ -4,13 +4,13 @@
 #include <ostream>
 
 #include "JsonLeafReader.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 
 namespace {
 
 using host::io::ReadJsonLeaf;
-using tolvo_test::TempDir;
+using tolvo_test::TempFolder;
 
 TEST(JsonLeafReader, ReadsPointsPolygonsAndUvwUnchanged)
 {
@@ -29,7 +29,7 @@ TEST(JsonLeafReader, ReadsPointsPolygonsAndUvwUnchanged)
 
 TEST(JsonLeafReader, ShapeWithoutUvwHasNoTag)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto read = ReadJsonLeaf(dir.Write("leaf.json", R"({"points": [[0,0,0],[1,0,0],[1,1,0]], "polygons": [[0,1,2]]})"));
     ASSERT_TRUE(read.shape) << read.error;
     EXPECT_TRUE(read.shape->uvw.empty());
@@ -47,7 +47,7 @@ class MalformedJsonLeaf : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedJsonLeaf, IsRefusedWithWhereAndWhat)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.Write("leaf.json", GetParam().text);
     const auto read = ReadJsonLeaf(path);
     EXPECT_FALSE(read.shape);

@@ -9,13 +9,13 @@
 #include "InProcess.h"
 #include "ObjLeafReader.h"
 #include "ObjWriter.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 
 namespace {
 
 using host::io::ReadObjLeaf;
-using tolvo_test::TempDir;
+using tolvo_test::TempFolder;
 
 void ExpectNear(const TvVector& a, const TvVector& b, const std::string& what)
 {
@@ -48,7 +48,7 @@ TEST(ObjLeafReader, ReadsVerticesAndFacesInTheirOrderIntoHostCoordinates)
 
 TEST(ObjLeafReader, FileWithoutTextureCoordinatesGivesNoUvwTag)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto read = ReadObjLeaf(dir.Write("leaf.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n"));
     ASSERT_TRUE(read.shape) << read.error;
     EXPECT_TRUE(read.shape->uvw.empty());
@@ -64,13 +64,13 @@ TEST(ObjLeafReader, OurOwnExportOfALeafReadsBackAsTheHostShape)
                                      {{1, 0.2, 0}, {0, 0.2, 0}, {0.5, 0, 0}, {0.5, 0, 0}}};
     auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
     root->AppendChild(tolvo_test::MakeShape(points, polygons, uvw));
-    TempDir dir;
+    TempFolder dir;
     host::io::OutputFiles files;
-    ASSERT_TRUE(host::io::WriteObj(*root, {dir / "leaf.obj"}, files).ok);
+    ASSERT_TRUE(host::io::WriteObj(*root, {dir.File("leaf.obj")}, files).ok);
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
 
-    const auto read = ReadObjLeaf(dir / "leaf.obj");
+    const auto read = ReadObjLeaf(dir.File("leaf.obj"));
     ASSERT_TRUE(read.shape) << read.error;
     ASSERT_EQ(read.shape->points.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) ExpectNear(read.shape->points[i], points[i], "point " + std::to_string(i));
@@ -97,7 +97,7 @@ class MalformedObj : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedObj, IsRefusedWithItsLine)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.Write("leaf.obj", GetParam().text);
     const auto read = ReadObjLeaf(path);
     EXPECT_FALSE(read.shape);

@@ -10,12 +10,12 @@
 #include "JsonLeafReader.h"
 #include "ObjWriter.h"
 #include "Run.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 
 namespace {
 
-using tolvo_test::TempDir;
+using tolvo_test::TempFolder;
 
 // Faces per mesh name, from the mesh lines of `assimp info FILE -r` (a raw import: polygons
 // as the file has them): "    0 (Tolvo): [256 / 0 / 64 | polygon]".
@@ -66,13 +66,13 @@ TEST_P(AssimpReadBack, FindsEveryFaceOfWoodAndLeaves)
     }
     const auto tree = tolvo_test::GrowInProcess(c.params, std::move(leaf));
     ASSERT_NE(tree.result, nullptr);
-    TempDir dir;
+    TempFolder dir;
     host::io::OutputFiles files;
-    ASSERT_TRUE(host::io::WriteObj(*tree.result, {dir / "tree.obj"}, files).ok);
+    ASSERT_TRUE(host::io::WriteObj(*tree.result, {dir.File("tree.obj")}, files).ok);
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
 
-    const auto run = tolvo_test::RunProgram({*assimp, "info", dir / "tree.obj", "-r"});
+    const auto run = tolvo_test::RunProgram({*assimp, "info", dir.File("tree.obj"), "-r"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const auto faces = FacesByName(run.out);
     std::map<std::string, size_t> expected;

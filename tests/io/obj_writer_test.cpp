@@ -7,12 +7,12 @@
 
 #include "InProcess.h"
 #include "ObjWriter.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 
 namespace {
 
-using tolvo_test::TempDir;
+using tolvo_test::TempFolder;
 
 const char* const kLeaves = "Bl\xC3\xA4tter";
 
@@ -47,23 +47,23 @@ ObjFile Parse(const std::string& text)
     return f;
 }
 
-std::string Export(const host::Object& root, const TempDir& dir)
+std::string Export(const host::Object& root, const TempFolder& dir)
 {
     host::io::OutputFiles files;
-    const auto written = host::io::WriteObj(root, {dir / "tree.obj"}, files);
+    const auto written = host::io::WriteObj(root, {dir.File("tree.obj")}, files);
     EXPECT_TRUE(written.ok) << written.error;
     std::string error;
     EXPECT_TRUE(files.Commit(&error)) << error;
-    return tolvo_test::ReadFile(dir / "tree.obj");
+    return tolvo_test::ReadText(dir.File("tree.obj"));
 }
 
 TEST(ObjWriter, DefaultTreeHasAnObjectPerMeshAndAMaterialPerSelection)
 {
     const auto tree = tolvo_test::GrowInProcess();
     ASSERT_NE(tree.result, nullptr);
-    TempDir dir;
+    TempFolder dir;
     const ObjFile obj = Parse(Export(*tree.result, dir));
-    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"tree.mtl", "tree.obj"}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"tree.mtl", "tree.obj"}));
     EXPECT_EQ(obj.lines[1], "mtllib tree.mtl");
     EXPECT_EQ(obj.materials_used, (std::vector<std::string>{"tree", "leafs"}));
 
@@ -77,7 +77,7 @@ TEST(ObjWriter, DefaultTreeHasAnObjectPerMeshAndAMaterialPerSelection)
     }
     EXPECT_TRUE(obj.faces.count(kLeaves));
 
-    const std::string mtl = tolvo_test::ReadFile(dir / "tree.mtl");
+    const std::string mtl = tolvo_test::ReadText(dir.File("tree.mtl"));
     EXPECT_NE(mtl.find("newmtl tree\n"), std::string::npos);
     EXPECT_NE(mtl.find("newmtl leafs\n"), std::string::npos);
 }
@@ -89,7 +89,7 @@ TEST(ObjWriter, PointsAndTextureCoordinatesAreConvertedForARightHandedFile)
     shape->set_name("shape");
     auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
     root->AppendChild(std::move(shape));
-    TempDir dir;
+    TempFolder dir;
     const ObjFile obj = Parse(Export(*root, dir));
     EXPECT_EQ(obj.vertices.at("shape"), (std::vector<std::string>{"1.5 2 -3", "4 5 6", "7 8 0"}));
     std::vector<std::string> vt, faces;

@@ -5,75 +5,75 @@
 #include <filesystem>
 
 #include "OutputFiles.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace {
 
 using host::io::OutputFiles;
-using tolvo_test::ReadFile;
-using tolvo_test::TempDir;
+using tolvo_test::ReadText;
+using tolvo_test::TempFolder;
 
 TEST(OutputFiles, StagedFilesAppearAtTheirTargetsOnlyWhenCommitted)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string error;
     OutputFiles files;
-    std::ostream* main = files.Add(dir / "tree.gltf", &error);
-    std::ostream* buffer = files.Add(dir / "tree.bin", &error);
+    std::ostream* main = files.Add(dir.File("tree.gltf"), &error);
+    std::ostream* buffer = files.Add(dir.File("tree.bin"), &error);
     ASSERT_NE(main, nullptr) << error;
     ASSERT_NE(buffer, nullptr) << error;
     *main << "json";
     *buffer << "bytes";
-    for (const std::string& name : dir.Files()) EXPECT_EQ(name[0], '.') << name << " is visible before the commit";
+    for (const std::string& name : dir.Names()) EXPECT_EQ(name[0], '.') << name << " is visible before the commit";
 
     ASSERT_TRUE(files.Commit(&error)) << error;
-    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"tree.bin", "tree.gltf"}));
-    EXPECT_EQ(ReadFile(dir / "tree.gltf"), "json");
-    EXPECT_EQ(ReadFile(dir / "tree.bin"), "bytes");
-    EXPECT_EQ(files.targets(), (std::vector<std::string>{dir / "tree.gltf", dir / "tree.bin"}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"tree.bin", "tree.gltf"}));
+    EXPECT_EQ(ReadText(dir.File("tree.gltf")), "json");
+    EXPECT_EQ(ReadText(dir.File("tree.bin")), "bytes");
+    EXPECT_EQ(files.targets(), (std::vector<std::string>{dir.File("tree.gltf"), dir.File("tree.bin")}));
 }
 
 TEST(OutputFiles, FilesNotCommittedLeaveNothingAndKeepAnExistingFile)
 {
-    TempDir dir;
+    TempFolder dir;
     dir.Write("tree.obj", "old");
     {
         std::string error;
         OutputFiles files;
-        *files.Add(dir / "tree.obj", &error) << "new";
-        *files.Add(dir / "tree.mtl", &error) << "new";
+        *files.Add(dir.File("tree.obj"), &error) << "new";
+        *files.Add(dir.File("tree.mtl"), &error) << "new";
     }
-    EXPECT_EQ(dir.Files(), std::vector<std::string>{"tree.obj"});
-    EXPECT_EQ(ReadFile(dir / "tree.obj"), "old");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"tree.obj"});
+    EXPECT_EQ(ReadText(dir.File("tree.obj")), "old");
 }
 
 TEST(OutputFiles, TargetInAMissingFolderOrOnAFolderIsRefused)
 {
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::create_directory(dir.path() / "tree.glb");
     OutputFiles files;
     std::string error;
-    EXPECT_EQ(files.Add(dir / "missing/tree.glb", &error), nullptr);
-    EXPECT_NE(error.find("the folder " + (dir / "missing") + " does not exist"), std::string::npos) << error;
-    EXPECT_EQ(files.Add(dir / "tree.glb", &error), nullptr);
+    EXPECT_EQ(files.Add(dir.File("missing/tree.glb"), &error), nullptr);
+    EXPECT_NE(error.find("the folder " + (dir.File("missing")) + " does not exist"), std::string::npos) << error;
+    EXPECT_EQ(files.Add(dir.File("tree.glb"), &error), nullptr);
     EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
 }
 
 TEST(OutputFiles, FailedRenameRemovesTheWholeSet)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string error;
     OutputFiles files;
-    *files.Add(dir / "tree.gltf", &error) << "json";
-    *files.Add(dir / "tree.bin", &error) << "bytes";
+    *files.Add(dir.File("tree.gltf"), &error) << "json";
+    *files.Add(dir.File("tree.bin"), &error) << "bytes";
     // The main file's target turns into a folder that is not empty: renaming over it fails
     // after its .bin is in place already.
     std::filesystem::create_directory(dir.path() / "tree.gltf");
     dir.Write("tree.gltf/inside", "");
 
     EXPECT_FALSE(files.Commit(&error));
-    EXPECT_NE(error.find("cannot write " + (dir / "tree.gltf")), std::string::npos) << error;
-    EXPECT_EQ(dir.Files(), std::vector<std::string>{"tree.gltf"});
+    EXPECT_NE(error.find("cannot write " + (dir.File("tree.gltf"))), std::string::npos) << error;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"tree.gltf"});
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "tree.gltf"));
 }
 

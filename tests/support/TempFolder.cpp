@@ -68,4 +68,17 @@ void WriteText(const fs::path& path, std::string_view text)
     WriteBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+std::string ReadText(const fs::path& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string TempFolder::Write(std::string_view name, std::string_view text) const
+{
+    const std::string file = File(name);
+    WriteText(host::PathFromUtf8(file), text);
+    return file;
+}
+
 } // namespace tolvo_test

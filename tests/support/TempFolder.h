@@ -24,6 +24,8 @@ public:
     std::string File(std::string_view name) const;
     // The names of what the folder holds, sorted.
     std::vector<std::string> Names() const;
+    // Writes `text` into the file `name` in the folder and answers its path.
+    std::string Write(std::string_view name, std::string_view text) const;
 
 private:
     std::filesystem::path path_;
@@ -32,6 +34,7 @@ private:
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 void WriteText(const std::filesystem::path& path, std::string_view text);
+std::string ReadText(const std::filesystem::path& path);
 
 } // namespace tolvo_test
 
