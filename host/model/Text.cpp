@@ -17,10 +17,7 @@ std::string Latin1ToUtf8(std::string_view latin1)
     return out;
 }
 
-namespace {
-
-// Length of the well-formed sequence starting at text[i], or 0.
-size_t SequenceLength(std::string_view text, size_t i)
+size_t Utf8SequenceLength(std::string_view text, size_t i)
 {
     const auto c = static_cast<unsigned char>(text[i]);
     size_t n = 0;
@@ -41,13 +38,12 @@ size_t SequenceLength(std::string_view text, size_t i)
     return n;
 }
 
-} // namespace
 
 int32_t Utf8Length(std::string_view utf8)
 {
     int32_t count = 0;
     for (size_t i = 0; i < utf8.size();) {
-        const size_t n = SequenceLength(utf8, i);
+        const size_t n = Utf8SequenceLength(utf8, i);
         i += n == 0 ? 1 : n;
         ++count;
     }
@@ -57,7 +53,7 @@ int32_t Utf8Length(std::string_view utf8)
 bool IsUtf8(std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
-        const size_t n = SequenceLength(text, i);
+        const size_t n = Utf8SequenceLength(text, i);
         if (n == 0) return false;
         i += n;
     }

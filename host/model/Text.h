@@ -9,6 +9,8 @@
 namespace host {
 
 std::string Latin1ToUtf8(std::string_view latin1);
+// Length of the well-formed UTF-8 sequence that starts at text[i], or 0 when none starts there.
+size_t Utf8SequenceLength(std::string_view text, size_t i);
 // Number of characters (code points) of UTF-8 text; a malformed byte counts as one.
 int32_t Utf8Length(std::string_view utf8);
 // Whether `text` is well-formed UTF-8.

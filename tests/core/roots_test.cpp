@@ -20,6 +20,8 @@ namespace P = Otolvo;
 using tolvo_test::Params;
 using tolvo_test::PlainTree;
 using tolvo_test::With;
+using tolvo_test::Centroid;
+using tolvo_test::Distance;
 
 struct Grown {
     std::unique_ptr<host::Object> generator;
@@ -34,19 +36,6 @@ Grown Grow(const Params& params, bool init = false)
     g.result = host::BuildGenerator(*g.generator);
     g.wood = tolvo_test::FindWood(g.result);
     return g;
-}
-
-TvVector Centroid(const host::PolygonObject& mesh, size_t first, size_t count)
-{
-    TvVector c{0, 0, 0};
-    for (size_t i = first; i < first + count; ++i) c = c + mesh.points()[i];
-    return c * (1.0 / static_cast<double>(count));
-}
-
-double Distance(const TvVector& a, const TvVector& b)
-{
-    const TvVector d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
 TvVector Cross(const TvVector& a, const TvVector& b)

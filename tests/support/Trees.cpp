@@ -1,8 +1,11 @@
 #include "Trees.h"
 
+#include <cmath>
+
 #include "InProcess.h"
 #include "Otolvo.h"
 #include "build/Generator.h"
+#include "tv_types.h"
 
 namespace tolvo_test {
 
@@ -72,6 +75,19 @@ int CountTags(const host::PolygonObject& mesh, int32_t type)
     for (const auto& tag : mesh.tags())
         if (tag->type() == type) ++n;
     return n;
+}
+
+TvVector Centroid(const host::PolygonObject& mesh, size_t first, size_t count)
+{
+    TvVector c{0, 0, 0};
+    for (size_t i = first; i < first + count; ++i) c = c + mesh.points()[i];
+    return c * (1.0 / static_cast<double>(count));
+}
+
+double Distance(const TvVector& a, const TvVector& b)
+{
+    const TvVector d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
 } // namespace tolvo_test

@@ -36,6 +36,10 @@ const host::SelectionTag* SelectionOf(const host::PolygonObject& mesh);
 std::vector<const host::PhongTag*> PhongsOf(const host::PolygonObject& mesh);
 int CountTags(const host::PolygonObject& mesh, int32_t type);
 
+// The centre of `count` points of a mesh from point `first` on: a ring's centre.
+TvVector Centroid(const host::PolygonObject& mesh, size_t first, size_t count);
+double Distance(const TvVector& a, const TvVector& b);
+
 } // namespace tolvo_test
 
 #endif
