@@ -1,0 +1,24 @@
+// Inputs that once got the leaf-shape readers wrong, each kept as a file in
+// tests/fixtures/regression/.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ObjLeafReader.h"
+
+namespace {
+
+std::string Regression(const std::string& name) { return std::string(TOLVO_TEST_FIXTURES) + "/regression/" + name; }
+
+// The OBJ library takes "3#" for 3 and reads on past the '#', so this face has five
+// vertices to it although the line check counted three; the reader wrote the fourth and
+// fifth corner past its array of four.
+TEST(ObjLeafReaderRegression, FaceThatTheLibraryReadsWithFiveVerticesIsRefused)
+{
+    const std::string path = Regression("obj_face_with_hash_in_a_word.obj");
+    const auto read = host::io::ReadObjLeaf(path);
+    EXPECT_FALSE(read.shape);
+    EXPECT_EQ(read.error, path + ": a face of 5 vertices; a leaf shape takes faces of 3 or 4");
+}
+
+} // namespace
