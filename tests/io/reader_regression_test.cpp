@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "JsonLeafReader.h"
 #include "ObjLeafReader.h"
 
 namespace {
@@ -19,6 +20,17 @@ TEST(ObjLeafReaderRegression, FaceThatTheLibraryReadsWithFiveVerticesIsRefused)
     const auto read = host::io::ReadObjLeaf(path);
     EXPECT_FALSE(read.shape);
     EXPECT_EQ(read.error, path + ": a face of 5 vertices; a leaf shape takes faces of 3 or 4");
+}
+
+// A number beyond the range of a double is well-formed JSON that the JSON library refuses
+// with an exception of another kind than a syntax error; it left the reader uncaught.
+TEST(JsonLeafReaderRegression, NumberTooLargeForADoubleIsRefusedWithTheFileName)
+{
+    const std::string path = Regression("leaf_number_overflow.json");
+    host::io::LeafReadResult read;
+    ASSERT_NO_THROW(read = host::io::ReadJsonLeaf(path));
+    EXPECT_FALSE(read.shape);
+    EXPECT_EQ(read.error, path + ": number overflow parsing '1e400'");
 }
 
 } // namespace
