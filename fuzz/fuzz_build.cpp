@@ -59,8 +59,8 @@ double Real(FuzzedDataProvider& in)
                                    std::numeric_limits<double>::max(),
                                    -std::numeric_limits<double>::max(),
                                    3.4028234663852886e38, // the largest float
-                                   3.4028235677973366e38, // just below the halfway point to infinity
-                                   3.4028235677973367e38, // above it
+                                   0x1.fffffefffffffp127, // just below the halfway point to infinity
+                                   0x1.ffffffp127,        // the halfway point
                                    1e39,
                                    -1e39,
                                    2147483648.0,
