@@ -62,6 +62,14 @@ std::optional<nlohmann::ordered_json> ReadJsonFile(const std::string& path, std:
         if (colon != std::string::npos) what = what.substr(colon + 2);
         *error = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
         return std::nullopt;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond the range of a double (1e400) is well-formed JSON, and the library
+        // says so with another exception, one that knows no position: "[json.exception.
+        // out_of_range.406] number overflow parsing '1e400'".
+        std::string what = e.what();
+        if (const size_t end = what.find("] "); end != std::string::npos) what = what.substr(end + 2);
+        *error = path + ": " + what;
+        return std::nullopt;
     }
 }
 

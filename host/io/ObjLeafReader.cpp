@@ -187,7 +187,13 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
     for (const tinyobj::shape_t& s : reader.GetShapes()) {
         size_t offset = 0;
         for (const unsigned int n : s.mesh.num_face_vertices) {
-            // The statement check let only faces of 3 and 4 vertices through.
+            // The statement check lets only faces of 3 and 4 vertices through, but the library
+            // reads some lines otherwise: to it a '#' inside a word starts no comment, and "3#"
+            // is 3, so "f 1 2 3# 4 5" is a face of five vertices.
+            if (n < 3 || n > 4) {
+                result.error = path + ": a face of " + std::to_string(n) + " vertices; a leaf shape takes faces of 3 or 4";
+                return result;
+            }
             int32_t corner[4] = {0, 0, 0, 0};
             std::array<TvVector, 4> t{};
             for (size_t k = 0; k < n; ++k) {
@@ -196,6 +202,10 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
                 if (index.texcoord_index >= 0) {
                     any_uv = true;
                     const auto ti = static_cast<size_t>(index.texcoord_index);
+                    if (ti >= attrib.texcoords.size() / 2) {
+                        result.error = path + ": a face names a texture coordinate the file does not have";
+                        return result;
+                    }
                     // OBJ's v grows upward from the bottom of the image; the host's downward.
                     t[k] = TvVector{static_cast<TvReal>(attrib.texcoords[2 * ti]),
                                     static_cast<TvReal>(1.0 - static_cast<double>(attrib.texcoords[2 * ti + 1])), 0};

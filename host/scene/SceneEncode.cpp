@@ -74,7 +74,10 @@ private:
         if (values_ > kMaxValues)
             throw Refusal{"the scene holds more than " + std::to_string(kMaxValues) + " parameter values (at " + who + ")"};
         w_.U32(static_cast<uint32_t>(container.values().size()));
-        for (const auto& [id, value] : container.values()) {
+        for (const auto& entry : container.values()) {
+            // Not a structured binding: clang before 16 lets no lambda capture one.
+            const int32_t id = entry.first;
+            const Value& value = entry.second;
             w_.I32(id);
             std::visit(
                 [&](const auto& v) {

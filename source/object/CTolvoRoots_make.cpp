@@ -2,6 +2,7 @@
 // emitted, and written into the wood behind the tree, turned upside down.
 #include "BuildBudget.h"
 #include "Segment.h"
+#include "ToFloat.h"
 #include "Tolvo.h"
 #include "Trig.h"
 
@@ -101,13 +102,13 @@ void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float lengt
         if (!count_only) {
             const double G = kPi * Z(j);
             const double turn_level = static_cast<double>(ROOT_TWIST) * ((s + 1) / S);
-            const float turn = static_cast<float>(2.0 * kPi / ROOT_BRANCHES * j + turn_level +
+            const float turn = to_float(2.0 * kPi / ROOT_BRANCHES * j + turn_level +
                                                   G * ROOT_RND_TWIST / (static_cast<double>(ROOT_BRANCHES) + 2.0));
-            const float tilt = first_roots ? ROOT_SPREAD_ANGLE : static_cast<float>(ROOT_BRANCH_ANGLE + G * ROOT_RND_ANGLE);
+            const float tilt = first_roots ? ROOT_SPREAD_ANGLE : to_float(ROOT_BRANCH_ANGLE + G * ROOT_RND_ANGLE);
             newMatrix.set_identity();
             newMatrix.rotiere(tilt, turn);
             newMatrix.mult_ruv(matrix);
-            child_length = static_cast<float>(static_cast<double>(length) * fr * fl *
+            child_length = to_float(static_cast<double>(length) * fr * fl *
                                               (1.0 + static_cast<double>(Z(key)) * ROOT_RND_LENGTH));
         }
         make(count_only, newMatrix, vec, child_length, radius * fr, m, j, Point, depth + 1, s + 1);

@@ -3,6 +3,7 @@
 
 #include "BuildBudget.h"
 #include "Segment.h"
+#include "ToFloat.h"
 #include "Tolvo.h"
 #include "Trig.h"
 
@@ -97,14 +98,14 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
         if (!count_only) {
 #if TOLVO_EDITION == 120
             const float tilt = TREE_BRANCH_ANGLE;
-            const float turn = static_cast<float>(2.0 * kPi / TREE_BRANCHES * j + TREE_BRANCH_TWIST);
+            const float turn = to_float(2.0 * kPi / TREE_BRANCHES * j + TREE_BRANCH_TWIST);
             child_length = length * TREE_RADIUS_FACTOR * TREE_LENGTH_FACTOR;
 #else
             const double G = kPi * Z(j);
-            const float tilt = static_cast<float>(TREE_BRANCH_ANGLE + G * TREE_RND_ANGLE);
-            const float turn = static_cast<float>(G * TREE_RND_TWIST + 2.0 * kPi / TREE_BRANCHES * j +
+            const float tilt = to_float(TREE_BRANCH_ANGLE + G * TREE_RND_ANGLE);
+            const float turn = to_float(G * TREE_RND_TWIST + 2.0 * kPi / TREE_BRANCHES * j +
                                                   static_cast<double>(TREE_BRANCH_TWIST) * ((s + 1) / S));
-            child_length = static_cast<float>(static_cast<double>(length) * TREE_RADIUS_FACTOR * TREE_LENGTH_FACTOR *
+            child_length = to_float(static_cast<double>(length) * TREE_RADIUS_FACTOR * TREE_LENGTH_FACTOR *
                                               (1.0 + static_cast<double>(Z(static_cast<long long>(s) + j)) * TREE_RND_LENGTH));
 #endif
             newMatrix.set_identity();

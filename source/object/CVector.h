@@ -2,6 +2,7 @@
 #ifndef TOLVO_CVECTOR_H
 #define TOLVO_CVECTOR_H
 
+#include "ToFloat.h"
 #include "tv_types.h"
 
 class CMatrix;
@@ -55,7 +56,7 @@ inline Vector to_host_vector(const CVector& v)
 // Reads a host vector, rounding each component to the nearest float.
 inline CVector from_host_vector(const Vector& v)
 {
-    return CVector(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+    return CVector(to_float(v.x), to_float(v.y), to_float(v.z));
 }
 
 // The frame type completes mult_matrix.

@@ -3,6 +3,7 @@
 
 #include "CTolvoPlugin.h"
 #include "Otolvo.h"
+#include "ToFloat.h"
 #include "Tolvo.h"
 
 #if TOLVO_EDITION == 120
@@ -75,13 +76,13 @@ void planar_uvs(BaseTag* tag)
     const int n = Blatt.n_source_points;
     const Vector* p = Blatt.source_points;
     if (n < 2) return;
-    float bmin_x = static_cast<float>(p[0].x), bmin_y = static_cast<float>(p[0].y);
+    float bmin_x = to_float(p[0].x), bmin_y = to_float(p[0].y);
     float bmax_x = bmin_x, bmax_y = bmin_y;
     for (int i = 1; i < n; ++i) {
-        if (bmin_x > p[i].x) bmin_x = static_cast<float>(p[i].x);
-        if (bmin_y > p[i].y) bmin_y = static_cast<float>(p[i].y);
-        if (p[i].x > bmax_x) bmax_x = static_cast<float>(p[i].x);
-        if (p[i].y > bmax_y) bmax_y = static_cast<float>(p[i].y);
+        if (bmin_x > p[i].x) bmin_x = to_float(p[i].x);
+        if (bmin_y > p[i].y) bmin_y = to_float(p[i].y);
+        if (p[i].x > bmax_x) bmax_x = to_float(p[i].x);
+        if (p[i].y > bmax_y) bmax_y = to_float(p[i].y);
     }
     if (bmax_x == bmin_x || bmax_y == bmin_y) return;
     const float dx = bmax_x - bmin_x;
@@ -96,8 +97,8 @@ void planar_uvs(BaseTag* tag)
             const float u = (ecke[j].x - bmin_x) * (1.0f / dx);
             const float v = (ecke[j].y - bmin_y) * (1.0f / dy);
 #else
-            const float u = static_cast<float>((ecke[j].x - bmin_x) / dx);
-            const float v = static_cast<float>((ecke[j].y - bmin_y) / dy);
+            const float u = to_float((ecke[j].x - bmin_x) / dx);
+            const float v = to_float((ecke[j].y - bmin_y) / dy);
 #endif
             corner[j] = Vector{u, static_cast<Real>(1) - static_cast<Real>(v), 0};
         }

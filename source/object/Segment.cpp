@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ToFloat.h"
 #include "Tolvo.h"
 #include "Trig.h"
 
-float ring_step(int n) { return static_cast<float>(2.0 * kPi / n); }
+float ring_step(int n) { return to_float(2.0 * kPi / n); }
 
 namespace {
 
@@ -102,7 +103,7 @@ void droop(CMatrix& matrix, float gravity)
     const float h = 1.0f - std::fabs(tempvec.dot(UVEC));
     const float phi = heading(tempvec);
     matrix.rotiere(0.0f, phi);
-    matrix.rotiere_x(static_cast<float>(-kPi / 2.0 * h * gravity));
+    matrix.rotiere_x(to_float(-kPi / 2.0 * h * gravity));
     matrix.rotiere(0.0f, -phi);
 }
 

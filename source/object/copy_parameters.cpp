@@ -3,13 +3,14 @@
 
 #include "CTolvoPlugin.h"
 #include "Otolvo.h"
+#include "ToFloat.h"
 #include "Tolvo.h"
 
 namespace {
 
 float real(const BaseContainer& bc, LONG id, double fallback)
 {
-    return static_cast<float>(bc.GetReal(id, static_cast<Real>(fallback)));
+    return to_float(bc.GetReal(id, static_cast<Real>(fallback)));
 }
 
 int flag(const BaseContainer& bc, LONG id, bool fallback) { return bc.GetBool(id, fallback) ? 1 : 0; }

@@ -4,6 +4,7 @@
 
 #include "BuildBudget.h"
 #include "Segment.h"
+#include "ToFloat.h"
 #include "Tolvo.h"
 #include "Trig.h"
 
@@ -20,7 +21,7 @@ void align(CMatrix& tempMatrix, float leaf_align)
     float F = 0.0f;
     if (!(std::fabs(tempvec.y) < 1e-7 && std::fabs(tempvec.z) < 1e-7)) F = atan2_f(tempvec.z, tempvec.y);
     const double a = leaf_align > 0.0f ? F - kPi : -static_cast<double>(F);
-    tempMatrix.rotiere_x(static_cast<float>(a * leaf_align));
+    tempMatrix.rotiere_x(to_float(a * leaf_align));
     tempMatrix.rotiere(0.0f, -phi);
 }
 
@@ -71,7 +72,7 @@ void make_leaves(bool count_only, int segment, float radius, const CMatrix& matr
     const int K = t.LEAF_COUNT;
     const bool tip = s == N - 1;
     const float rho = t.taper[s + 1] * radius;
-    const float beta = static_cast<float>(2.0 * kPi / K);
+    const float beta = to_float(2.0 * kPi / K);
     const int M = Blatt.n_source_points;
     const int P = Blatt.n_source_polygons;
 
@@ -91,15 +92,15 @@ void make_leaves(bool count_only, int segment, float radius, const CMatrix& matr
             if (t.LEAF_ANGLE != 0.0f) tempMatrix.rotiere_x(t.LEAF_ANGLE);
             const double theta_turn = static_cast<double>(t.LEAF_TWIST) * Z(s) * kPi;
 #else
-            tempMatrix.rotiere_y(static_cast<float>(t.LEAF_ROTATION + kPi * z * LEAF_RND_ROTATION));
+            tempMatrix.rotiere_y(to_float(t.LEAF_ROTATION + kPi * z * LEAF_RND_ROTATION));
             if (tip)
-                tempMatrix.rotiere_x(static_cast<float>(kPi * z * LEAF_RND_ANGLE));
+                tempMatrix.rotiere_x(to_float(kPi * z * LEAF_RND_ANGLE));
             else
-                tempMatrix.rotiere_x(static_cast<float>(t.LEAF_ANGLE + kPi * z * LEAF_RND_ANGLE));
+                tempMatrix.rotiere_x(to_float(t.LEAF_ANGLE + kPi * z * LEAF_RND_ANGLE));
             const double theta_turn = static_cast<double>(s) * t.LEAF_TWIST + kPi * z * LEAF_RND_TWIST;
 #endif
             if (!tip) {
-                const float theta = static_cast<float>(theta_turn + static_cast<double>(beta) * i);
+                const float theta = to_float(theta_turn + static_cast<double>(beta) * i);
                 tempMatrix.rotiere(1.5707964f, theta);
                 versch = CVector(0.0f, 0.0f, rho);
                 rotate_pair(versch.x, versch.z, theta);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "CMatrix.h"
 #include "CVector.h"
+#include "ToFloat.h"
 #include "Trig.h"
 #include "Zufallszahl.h"
 
@@ -35,6 +38,41 @@ CMatrix Skewed()
     m.rotiere_y(-1.1f);
     m.rotiere_z(2.0f);
     return m;
+}
+
+uint32_t FloatBits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+TEST(ToFloat, RoundsToTheNearestFloatInsideTheRange)
+{
+    for (double d : {0.0, -0.0, 1.0, 0.1, -2.5e-40, 1e-50, 3.4028234663852886e38, 0.7330382858376184})
+        EXPECT_EQ(FloatBits(to_float(d)), FloatBits(static_cast<float>(d))) << d;
+}
+
+TEST(ToFloat, BeyondTheRangeGivesInfinityFromHalfwayToTheNextPowerOfTwo)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const double halfway = 0x1.ffffffp127;
+    EXPECT_EQ(to_float(std::nextafter(halfway, 0.0)), std::numeric_limits<float>::max());
+    EXPECT_EQ(to_float(halfway), kInf);
+    EXPECT_EQ(to_float(1e39), kInf);
+    EXPECT_EQ(to_float(-1e300), -kInf);
+    EXPECT_EQ(to_float(std::numeric_limits<double>::infinity()), kInf);
+    EXPECT_EQ(to_float(-std::numeric_limits<double>::max()), -kInf);
+}
+
+TEST(ToFloat, NaNStaysNaNWithItsSign)
+{
+    const float plus = to_float(std::numeric_limits<double>::quiet_NaN());
+    const float minus = to_float(-std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(plus));
+    EXPECT_TRUE(std::isnan(minus));
+    EXPECT_FALSE(std::signbit(plus));
+    EXPECT_TRUE(std::signbit(minus));
 }
 
 TEST(RotatePair, ZeroAngleLeavesThePairAsItIs)

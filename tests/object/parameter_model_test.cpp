@@ -414,6 +414,32 @@ TEST(Copy, RealsThatAreNoFiniteNumberBuildWithoutHarm)
     }
 }
 
+#if TOLVO_EDITION != 120
+// A real beyond the float range arrives in the records as the infinity of its sign, a NaN as
+// a NaN: rounded as the processor rounds, not by a conversion whose result is undefined.
+// (Edition 1.20 keeps single-precision reals in the container: none lies beyond the range.)
+TEST(Copy, RealsBeyondTheFloatRangeArriveAsInfinity)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        double given;
+        float expected;
+    } cases[] = {{1e300, inf}, {-1e39, -inf}, {std::nextafter(0x1.ffffffp127, 0.0), std::numeric_limits<float>::max()}};
+    for (const auto& c : cases) {
+        auto g = tolvo_test::NewTolvo();
+        MakeQuick(*g);
+        host::SetParameter(*g, ID::TREE_BRANCH_ANGLE, TvReal(c.given));
+        host::BuildGenerator(*g);
+        EXPECT_EQ(Tolvo.TREE_BRANCH_ANGLE, c.expected) << c.given;
+    }
+    auto g = tolvo_test::NewTolvo();
+    MakeQuick(*g);
+    host::SetParameter(*g, ID::TREE_BRANCH_ANGLE, TvReal(kNaN));
+    host::BuildGenerator(*g);
+    EXPECT_TRUE(std::isnan(Tolvo.TREE_BRANCH_ANGLE));
+}
+#endif
+
 // Levels, segments and sides outside what the records can hold are held inside the limits;
 // values inside pass unchanged.
 struct LimitCase {
