@@ -6,7 +6,6 @@
 #include <limits>
 #include <map>
 #include <sstream>
-#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
@@ -29,16 +28,6 @@ struct VertexKey {
 };
 static_assert(sizeof(VertexKey) == 24, "VertexKey is compared as bytes and must have no padding");
 
-struct VertexKeyHash {
-    size_t operator()(const VertexKey& k) const
-    {
-        // FNV-1a over the bytes.
-        uint64_t h = 1469598103934665603ull;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&k);
-        for (size_t i = 0; i < sizeof(VertexKey); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-        return static_cast<size_t>(h);
-    }
-};
 
 // Appends to the one buffer, every view starting on a 4-byte boundary.
 class BufferBuilder {
@@ -151,7 +140,12 @@ private:
     tinygltf::Primitive AddPrimitive(const ExportMesh& mesh, const PolygonGroup& group)
     {
         const bool has_uv = !mesh.uv.empty();
-        std::unordered_map<VertexKey, uint32_t, VertexKeyHash> vertices;
+        // Every vertex belongs to one point: the vertices of a point are chained from it, and
+        // a corner looks for its twin among those few, with no allocation per vertex.
+        constexpr uint32_t kNone = UINT32_MAX;
+        std::vector<uint32_t> first(mesh.points.size(), kNone);
+        std::vector<uint32_t> next;
+        std::vector<VertexKey> keys;
         std::vector<float> positions, normals, uvs;
         std::vector<uint32_t> indices;
         indices.reserve(group.polygons.size() * 6);
@@ -166,14 +160,18 @@ private:
                 key.uv[0] = static_cast<float>(t[0]);
                 key.uv[1] = static_cast<float>(t[1]);
             }
-            const auto [it, added] = vertices.try_emplace(key, static_cast<uint32_t>(vertices.size()));
-            if (added) {
-                const Vec3& q = mesh.points[static_cast<size_t>(point)];
-                for (double c : q) positions.push_back(static_cast<float>(c));
-                for (float c : key.normal) normals.push_back(c);
-                if (has_uv) uvs.insert(uvs.end(), {key.uv[0], key.uv[1]});
-            }
-            return it->second;
+            uint32_t& chain = first[static_cast<size_t>(point)];
+            for (uint32_t v = chain; v != kNone; v = next[v])
+                if (keys[v] == key) return v;
+            const auto v = static_cast<uint32_t>(keys.size());
+            keys.push_back(key);
+            next.push_back(chain);
+            chain = v;
+            const Vec3& q = mesh.points[static_cast<size_t>(point)];
+            for (double c : q) positions.push_back(static_cast<float>(c));
+            for (float c : key.normal) normals.push_back(c);
+            if (has_uv) uvs.insert(uvs.end(), {key.uv[0], key.uv[1]});
+            return v;
         };
 
         for (int32_t polygon : group.polygons) {
@@ -186,7 +184,7 @@ private:
             }
         }
 
-        const size_t count = vertices.size();
+        const size_t count = keys.size();
         std::vector<double> lo(3, std::numeric_limits<double>::infinity()), hi(3, -std::numeric_limits<double>::infinity());
         for (size_t i = 0; i < count; ++i)
             for (size_t k = 0; k < 3; ++k) {
