@@ -1,15 +1,25 @@
 // The tolvo command line: grows trees with the Tolvo plug-in and writes them as glTF, OBJ or
 // the JSON scene dump, and lists the plug-in's parameters.
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "CliError.h"
 #include "GrowCommand.h"
 #include "ParamsCommand.h"
+#include "platform/Paths.h"
 #include "plugin/Description.h"
 
-int main(int argc, char** argv)
+namespace {
+
+// `argv` in UTF-8, as every path and name in the host.
+int Run(int argc, char** argv)
 {
     using namespace tolvo_cli;
 
@@ -71,3 +81,31 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
 }
+
+} // namespace
+
+#if defined(_WIN32)
+
+// Windows hands main() its arguments in the ANSI code page, which cannot hold every file name
+// ("Bäume" in most, Chinese names in few): take them in UTF-16 and convert. Text goes out in
+// UTF-8 as well; a console is switched to show it while the program runs.
+int wmain(int argc, wchar_t** wargv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(host::Utf8FromWide(wargv[i]));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const UINT console_code_page = GetConsoleOutputCP(); // 0 without a console
+    if (console_code_page != 0) SetConsoleOutputCP(CP_UTF8);
+    const int status = Run(argc, argv.data());
+    if (console_code_page != 0) SetConsoleOutputCP(console_code_page);
+    return status;
+}
+
+#else
+
+int main(int argc, char** argv) { return Run(argc, argv); }
+
+#endif

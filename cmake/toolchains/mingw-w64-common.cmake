@@ -16,3 +16,7 @@ find_program(TOLVO_WINE NAMES wine)
 if(TOLVO_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLVO_WINE})
 endif()
+# Release at -O2, as the Linux builds: GCC 12 at -O3 warns falsely about overlapping copies
+# (-Wrestrict) inside libstdc++'s string code.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")

@@ -6,6 +6,12 @@
 #include <random>
 #include <system_error>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 #include "platform/Paths.h"
 
 namespace host::io {
@@ -16,6 +22,24 @@ namespace {
 
 std::string Shown(const fs::path& path) { return Utf8FromPath(path); }
 
+// Creates `path` empty; false, with errno set, when it cannot, and EEXIST when it exists: an
+// existing file is never opened.
+bool CreateNew(const fs::path& path)
+{
+#if defined(_WIN32)
+    // Windows paths are UTF-16; its C runtime's fopen knows no "x".
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return false;
+    _close(fd);
+    return true;
+#else
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+#endif
+}
+
 // A name beside `target` that nothing uses yet, created empty and exclusively (so that an
 // existing file of that name is never written over). Empty when none can be created.
 fs::path CreateTemporary(const fs::path& target, std::string* reason)
@@ -25,12 +49,7 @@ fs::path CreateTemporary(const fs::path& target, std::string* reason)
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
         fs::path candidate = target.parent_path() / ("." + Utf8FromPath(target.filename()) + suffix);
-        // "x": fail when the file exists, never open an existing one.
-        std::FILE* file = std::fopen(candidate.c_str(), "wbx");
-        if (file != nullptr) {
-            std::fclose(file);
-            return candidate;
-        }
+        if (CreateNew(candidate)) return candidate;
         if (errno != EEXIST) {
             *reason = std::strerror(errno);
             return {};

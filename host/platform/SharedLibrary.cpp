@@ -1,5 +1,7 @@
 #include "SharedLibrary.h"
 
+#include "Paths.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 
@@ -31,33 +33,13 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept
 
 namespace {
 
-std::wstring Widen(const std::string& utf8)
-{
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& wide)
-{
-    if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
-    std::string utf8(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
-
 std::string LastError()
 {
     const DWORD code = GetLastError();
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = text != nullptr ? Narrow(text) : "error " + std::to_string(code);
+    std::string message = text != nullptr ? Utf8FromWide(text) : "error " + std::to_string(code);
     if (text != nullptr) LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
     return message;
@@ -68,8 +50,13 @@ std::string LastError()
 bool SharedLibrary::Open(const std::string& path_utf8, std::string* error)
 {
     Close();
-    const std::wstring wide = Widen(path_utf8);
-    HMODULE module = wide.empty() ? nullptr : LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const std::wstring wide = WideFromUtf8(path_utf8);
+    if (wide.empty()) {
+        if (error != nullptr) *error = "the path is no UTF-8 text";
+        return false;
+    }
+    // The altered search path finds the libraries the plug-in needs in its own folder first.
+    HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
         if (error != nullptr) *error = LastError();
         return false;
@@ -101,7 +88,7 @@ std::string ExecutableFolder()
         if (n < buffer.size()) {
             std::wstring path(buffer.data(), n);
             const size_t slash = path.find_last_of(L"\\/");
-            return Narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
+            return Utf8FromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
         }
         buffer.resize(buffer.size() * 2);
     }

@@ -1,6 +1,8 @@
 #include "Resources.h"
 
+#if TOLVO_HAVE_TIFF
 #include <tiffio.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -91,6 +93,8 @@ std::shared_ptr<const Description> LoadPluginDescription(const PluginContext& pl
     return std::make_shared<const Description>(std::move(*description));
 }
 
+#if TOLVO_HAVE_TIFF
+
 namespace {
 
 // libtiff reports through process-wide handlers; collect its messages for the caller.
@@ -150,5 +154,15 @@ bool LoadBitmap(const std::string& path_utf8, Bitmap& bitmap, std::string* error
     TIFFSetWarningHandler(old_warning);
     return true;
 }
+
+#else
+
+bool LoadBitmap(const std::string& path_utf8, Bitmap&, std::string* error)
+{
+    if (error != nullptr) *error = path_utf8 + ": this build reads no TIFF images";
+    return false;
+}
+
+#endif
 
 } // namespace host

@@ -30,7 +30,8 @@ void FreeResources(PluginContext& plugin);
 std::shared_ptr<const Description> LoadPluginDescription(const PluginContext& plugin, const std::string& name,
                                                          std::string* error);
 
-// Reads a TIFF image; false, with a reason, when it cannot be read.
+// Reads a TIFF image; false, with a reason, when it cannot be read. A build without libtiff
+// (the Windows cross build) reads none and always answers false.
 bool LoadBitmap(const std::string& path_utf8, Bitmap& bitmap, std::string* error);
 
 } // namespace host

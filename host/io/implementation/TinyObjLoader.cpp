@@ -1,0 +1,4 @@
+// tinyobjloader's implementation, for a build whose system has the header but no compiled
+// library for the target (the Windows cross build).
+#define TINYOBJLOADER_IMPLEMENTATION
+#include <tiny_obj_loader.h>
