@@ -1,6 +1,7 @@
 #include "Loader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -19,13 +20,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Windows and macOS file systems ignore case: TOLVO64.DLL is a library there too.
+bool IsLibraryExtension(const fs::path& extension)
+{
+    std::string e = Utf8FromPath(extension);
+#if defined(_WIN32) || defined(__APPLE__)
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+    return e == SharedLibrary::Extension();
+}
+
 // The plug-in library in a folder: the one named after the folder, else the only one.
 std::string FindLibrary(const fs::path& folder, std::string* error)
 {
     std::error_code ec;
     std::vector<fs::path> libraries;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && entry.path().extension() == SharedLibrary::Extension())
+        if (entry.is_regular_file(ec) && IsLibraryExtension(entry.path().extension()))
             libraries.push_back(entry.path());
     if (ec) {
         *error = Utf8FromPath(folder) + ": cannot read the folder: " + ec.message();

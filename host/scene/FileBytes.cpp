@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +8,7 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#include <fstream>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,19 +29,27 @@ enum class Written { Done, Exists, NotCreated, Failed };
 
 #if defined(_WIN32)
 
+// Creates `path` (which must not exist yet), writes every byte and forces them to the disk.
 Written WriteNewFile(const fs::path& path, std::span<const uint8_t> bytes, std::string& why)
 {
-    if (fs::exists(path)) return Written::Exists;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        why = "cannot be created";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return Written::Exists;
+        why = "cannot be created (error " + std::to_string(code) + ")";
         return Written::NotCreated;
     }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    out.close();
-    if (!out) {
-        why = "cannot be written";
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) != 0 && written == chunk;
+        done += written;
+    }
+    ok = ok && FlushFileBuffers(file) != 0;
+    ok = CloseHandle(file) != 0 && ok;
+    if (!ok) {
+        why = "cannot be written (error " + std::to_string(GetLastError()) + ")";
         return Written::Failed;
     }
     return Written::Done;
@@ -98,7 +107,7 @@ fs::path TemporaryBeside(const fs::path& target, int attempt)
 {
     static std::atomic<unsigned> counter{0};
 #if defined(_WIN32)
-    const unsigned long process = 0;
+    const unsigned long process = GetCurrentProcessId();
 #else
     const unsigned long process = static_cast<unsigned long>(::getpid());
 #endif
