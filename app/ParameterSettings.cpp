@@ -1,5 +1,8 @@
 #include "ParameterSettings.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "CliError.h"
 #include "JsonFile.h"
 #include "NearestName.h"
@@ -8,9 +11,41 @@
 
 namespace tolvo_cli {
 
+namespace {
+
+std::string Lower(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// What this edition lacks, in the words of the description's groups that hold the other
+// editions' parameters: "roots or randomness".
+std::string WhatThisEditionLacks(const host::Description& description)
+{
+    std::vector<std::string> labels;
+    for (const host::ParameterGroup& g : description.groups) {
+        const bool holds_other = std::any_of(description.other_editions.begin(), description.other_editions.end(),
+                                             [&](const host::Parameter& p) { return p.group == g.key; });
+        if (holds_other) labels.push_back(Lower(g.label));
+    }
+    std::string text;
+    for (size_t i = 0; i < labels.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == labels.size() ? " or " : ", ") + labels[i];
+    return text;
+}
+
+} // namespace
+
 const host::Parameter& FindParameter(const host::Description& description, std::string_view name)
 {
     if (const host::Parameter* p = description.FindByName(name)) return *p;
+    // A parameter the description gives another edition only: the user asks for something this
+    // edition does not have, and is told so rather than offered a look-alike name.
+    if (const host::Parameter* other = description.FindInOtherEdition(name))
+        throw UsageError(other->name + " is a parameter of edition " + other->edition + " only: edition " +
+                         std::string(host::HostEdition()) + " has no " + WhatThisEditionLacks(description) +
+                         " parameters");
     std::vector<std::string> names;
     for (const host::Parameter& p : description.parameters) names.push_back(p.name);
     std::string message = "unknown parameter " + std::string(name);

@@ -201,11 +201,11 @@ std::string ShownValue(const Parameter& p, const Value& value)
 {
     if (const auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
     if (const auto* l = std::get_if<int32_t>(&value)) return std::to_string(*l);
-    if (const auto* r = std::get_if<TvReal>(&value))
-        return p.unit == Unit::Degree ? Degrees(*r) : host::io::ShortestText(static_cast<double>(*r));
+    // Reals in the shortest form that reads back to the value as the host holds it: a single-
+    // precision 0.7 shows as 0.7, not as the digits of its widening to double.
+    if (const auto* r = std::get_if<TvReal>(&value)) return p.unit == Unit::Degree ? Degrees(*r) : host::io::ShortestText(*r);
     if (const auto* v = std::get_if<TvVector>(&value))
-        return host::io::ShortestText(static_cast<double>(v->x)) + "," + host::io::ShortestText(static_cast<double>(v->y)) +
-               "," + host::io::ShortestText(static_cast<double>(v->z));
+        return host::io::ShortestText(v->x) + "," + host::io::ShortestText(v->y) + "," + host::io::ShortestText(v->z);
     return "\"" + std::get<std::string>(value) + "\"";
 }
 

@@ -87,7 +87,14 @@ typedef struct TvPluginContext TvPluginContext; /* identifies the calling plug-i
 #define TV_STRING_8BIT 0  /* ISO 8859-1 */
 #define TV_STRING_UTF8 1
 
-/* Edition 1.20: the hierarchy-help flag that allows a generator to build. */
+/* Hierarchy-help flags: the flag word of one geometry request, answered by the table's
+ * hierarchy_help_flags(hh).
+ *
+ * TV_HH_FLAG_BUILD: the host wants the generator's geometry made in this request. The host
+ * sets it whenever it asks for geometry to show or to write (host::BuildGenerator does unless
+ * its caller passes other flags); a request without it only looks, and must leave nothing
+ * behind. An edition 1.20 generator builds only when the flag is set and answers null
+ * otherwise; an edition 2.00 generator does not ask. Other bits are reserved and 0. */
 #define TV_HH_FLAG_BUILD 0x10
 
 /* The overrides of a registered object type, called by the host. `data` is what
@@ -148,7 +155,7 @@ typedef struct TvHostTable {
     int32_t (*object_cache_needs_rebuild)(TvNode* object, TvHierarchyHelp* hh);
     int32_t (*object_is_data_dirty)(TvNode* object, int32_t flags);
     TvNode* (*object_get_cached_result)(TvNode* object, TvHierarchyHelp* hh);
-    uint32_t (*hierarchy_help_flags)(TvHierarchyHelp* hh);
+    uint32_t (*hierarchy_help_flags)(TvHierarchyHelp* hh); /* TV_HH_FLAG_...; 0 for null */
 
     /* tags */
     TvNode* (*tag_get_next)(TvNode* tag);

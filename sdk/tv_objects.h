@@ -100,7 +100,8 @@ HostPolygon* GetWritablePolygons(BaseObject* object);
 Bool CacheNeedsRebuild(BaseObject* object, HierarchyHelp* hh);
 Bool IsDataDirty(BaseObject* object, LONG flags);
 BaseObject* GetCachedResult(BaseObject* object, HierarchyHelp* hh);
-// Edition 1.20: the flag word of a hierarchy help.
+// The flag word of a hierarchy help (TV_HH_FLAG_BUILD: the host wants geometry made now).
+// Only the older edition asks it.
 uint32_t GetHierarchyFlags(HierarchyHelp* hh);
 
 BaseTag* GetNextTag(BaseTag* tag);

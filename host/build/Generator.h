@@ -14,7 +14,8 @@ namespace host {
 // answered nothing or is no generator. The result belongs to the generator.
 //
 // Builds never overlap, whichever objects they belong to: a generator's state may be shared
-// by all objects of its plug-in. `flags` are the flags of the request.
+// by all objects of its plug-in. `flags` are the hierarchy-help flags of the request
+// (tolvo_host_api.h): without TV_HH_FLAG_BUILD an edition 1.20 generator makes nothing.
 Object* BuildGenerator(Object& generator, uint32_t flags = TV_HH_FLAG_BUILD);
 
 // A user's change of a parameter: sets or removes the value and marks the object dirty.

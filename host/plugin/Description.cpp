@@ -68,6 +68,13 @@ const Parameter* Description::FindByName(std::string_view n) const
     return nullptr;
 }
 
+const Parameter* Description::FindInOtherEdition(std::string_view n) const
+{
+    for (const Parameter& p : other_editions)
+        if (SameWithoutCase(p.name, n)) return &p;
+    return nullptr;
+}
+
 std::optional<Description> ParseDescription(std::string_view text, std::string_view file_name,
                                             std::string_view edition, std::string* error)
 {
@@ -123,7 +130,6 @@ std::optional<Description> ParseDescription(std::string_view text, std::string_v
             if (tokens[2].quoted || !IsIdentifier(tokens[2].text, true))
                 return fail("'" + tokens[2].text + "' is not a parameter name (capitals, digits and _)");
             p.name = tokens[2].text;
-            std::string param_edition;
             bool has_label = false, has_help = false;
             for (size_t k = 3; k < tokens.size(); ++k) {
                 const std::string& attr = tokens[k].text;
@@ -156,9 +162,9 @@ std::optional<Description> ParseDescription(std::string_view text, std::string_v
                     p.read_only = true;
                 } else if (attr == "EDITION") {
                     if (!need(1)) return fail("EDITION takes an edition such as 2.00");
-                    param_edition = tokens[++k].text;
-                    if (param_edition != "2.00" && param_edition != "1.20")
-                        return fail("unknown edition '" + param_edition + "' (2.00 or 1.20)");
+                    p.edition = tokens[++k].text;
+                    if (p.edition != "2.00" && p.edition != "1.20")
+                        return fail("unknown edition '" + p.edition + "' (2.00 or 1.20)");
                 } else {
                     return fail("unknown attribute '" + attr + "'");
                 }
@@ -171,7 +177,8 @@ std::optional<Description> ParseDescription(std::string_view text, std::string_v
             }
             if (!ids.insert(p.id).second) return fail("parameter ID " + std::to_string(p.id) + " is used twice");
             if (!names.insert(p.name).second) return fail("parameter name " + p.name + " is used twice");
-            if (param_edition.empty() || param_edition == edition) d.parameters.push_back(std::move(p));
+            if (p.edition.empty() || p.edition == edition) d.parameters.push_back(std::move(p));
+            else d.other_editions.push_back(std::move(p));
         } else {
             return fail("unknown statement '" + head + "'");
         }

@@ -26,6 +26,7 @@ struct Parameter {
     // In stored units (radians for angles); only for Long and Real.
     std::optional<double> min, max;
     bool read_only = false;
+    std::string edition; // the one edition that has it ("2.00"); empty: every edition
 };
 
 struct ParameterGroup {
@@ -37,14 +38,20 @@ struct Description {
     std::string name;
     std::vector<ParameterGroup> groups;
     std::vector<Parameter> parameters; // in the file's order
+    // The file's parameters of other editions, in its order. They are not this edition's and
+    // no lookup above finds them; they are kept so that a request for one can be answered
+    // with what it is rather than as a misspelt name.
+    std::vector<Parameter> other_editions;
 
     const Parameter* Find(int32_t id) const;
     // Matched without regard to case.
     const Parameter* FindByName(std::string_view name) const;
+    // A parameter of another edition, matched without regard to case.
+    const Parameter* FindInOtherEdition(std::string_view name) const;
 };
 
-// Parses a description for `edition` ("2.00" or "1.20"); parameters of another edition are
-// left out. On an error answers nothing and says, in `error`, "<file>:<line>: <what>".
+// Parses a description for `edition` ("2.00" or "1.20"); parameters of another edition go to
+// other_editions. On an error answers nothing and says, in `error`, "<file>:<line>: <what>".
 std::optional<Description> ParseDescription(std::string_view text, std::string_view file_name,
                                             std::string_view edition, std::string* error);
 

@@ -88,7 +88,8 @@ TEST_P(GoldenTree, MatchesReference)
 {
     const json in = tolvo_test::LoadGoldenInput(GetParam());
     const json out = tolvo_test::LoadGoldenOutput(GetParam());
-    if (in.value("edition", "2.00") != Edition()) GTEST_SKIP() << "reference tree of edition " << in["edition"];
+    const std::string edition = in.value("edition", "2.00");
+    if (edition != Edition()) GTEST_SKIP() << "reference tree of edition " << edition;
 
     auto generator = tolvo_test::GeneratorFor(in);
     const host::Object* result = host::BuildGenerator(*generator);
