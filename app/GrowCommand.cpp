@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "CliError.h"
 #include "GltfWriter.h"
@@ -71,16 +72,32 @@ void PutFirst(host::Object& parent, std::unique_ptr<host::Object> child)
     for (auto& c : rest) parent.AppendChild(std::move(c));
 }
 
+// Why a build answered nothing: the settings that leave a tree without a leaf polygon, in the
+// order a user would look for them, else the size limit. Values the container lacks are
+// taken as the object's fallbacks would give them.
 std::string NoGeometry(const host::Object& generator, const host::Description& description)
 {
-    std::string message = "the generator made no geometry: ";
-    const host::Parameter* leaf_count = description.FindByName("LEAF_COUNT");
+    const std::string message = "the generator made no geometry: ";
+    const host::Container& c = generator.container();
+    auto value = [&](const char* name, int32_t fallback) -> std::optional<int32_t> {
+        const host::Parameter* p = description.FindByName(name);
+        if (p == nullptr) return std::nullopt;
+        return p->type == host::ValueType::Bool ? (c.GetBool(p->id, fallback != 0) ? 1 : 0) : c.GetLong(p->id, fallback);
+    };
+    const auto said = [](const char* name, int32_t v) { return std::string(name) + " is " + std::to_string(v); };
+
+    if (const auto count = value("LEAF_COUNT", 1); count && *count <= 0)
+        return message + said("LEAF_COUNT", *count) + ", and a tree without leaves makes nothing";
     const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child());
-    if (leaf_count != nullptr && generator.container().GetLong(leaf_count->id, 1) <= 0)
-        return message + leaf_count->name + " is " + std::to_string(generator.container().GetLong(leaf_count->id, 1)) +
-               ", and a tree without leaves makes nothing";
     if (shape != nullptr && shape->polygons().size() == 0)
         return message + "the leaf shape has no polygons, and a tree without leaves makes nothing";
+    if (const auto* levels = description.FindByName("TREE_LEVELS"); levels != nullptr && c.Find(levels->id) != nullptr &&
+                                                                     c.GetLong(levels->id, 1) <= 0)
+        return message + said("TREE_LEVELS", c.GetLong(levels->id, 1)) + ": the tree has no segment to grow";
+    if (const auto depth = value("TREE_MAX_DEPTH", 16); value("TREE_CONTINUOUS", 1) == 1 && depth && *depth <= 0)
+        return message + said("TREE_MAX_DEPTH", *depth) + " while TREE_CONTINUOUS is on: not even the trunk grows";
+    if (const auto segments = value("LEAF_SEGMENTS", 0); segments && *segments < 0)
+        return message + said("LEAF_SEGMENTS", *segments) + ": no segment carries leaves, not even the tips";
     return message +
            "most likely the tree is larger than the generator builds (it has a limit of points and polygons that keeps "
            "a build within memory), or the memory ran out. Fewer levels, branches, segments, sides or leaves make it "
