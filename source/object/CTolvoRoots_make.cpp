@@ -32,8 +32,7 @@ void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float lengt
     CVector* const Point = upper.ring();
     CVector vec;
     if (!count_only) {
-        const float alpha = ring_step(n);
-        if (branch != 0) ring_points(ring, n, alpha, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
+        if (branch != 0) ring_points(ring, n, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
 
         bend(matrix, ROOT_BEND_X / static_cast<float>(N), ROOT_BEND_Z / static_cast<float>(N));
         if (ROOT_GRAVITY != 0.0f) droop(matrix, ROOT_GRAVITY);
@@ -44,7 +43,7 @@ void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float lengt
             jx = ROOT_RADIUS * Z(s) * ROOT_JITTER;
             jz = ROOT_RADIUS * Z(s + 1) * ROOT_JITTER;
         }
-        ring_points(Point, n, alpha, T[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
+        ring_points(Point, n, T[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
     }
 
     // A growth-space point is written turned half about the line at height

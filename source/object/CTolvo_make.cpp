@@ -31,8 +31,7 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
     float jx = 0.0f;
     float jz = 0.0f;
     if (!count_only) {
-        const float alpha = ring_step(n);
-        if (branch != 0) ring_points(ring, n, alpha, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
+        if (branch != 0) ring_points(ring, n, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
 
         bend(matrix, TREE_BEND_X / static_cast<float>(N), TREE_BEND_Z / static_cast<float>(N));
         if (TREE_GRAVITY != 0.0f) droop(matrix, TREE_GRAVITY);
@@ -46,7 +45,7 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
             jz = TREE_RADIUS * Z(s + 1) * TREE_JITTER;
 #endif
         }
-        ring_points(Point, n, alpha, T[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
+        ring_points(Point, n, T[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
     }
 
     if (s == 0 || T[s - 1] * radius >= TREE_MIN_RADIUS) {

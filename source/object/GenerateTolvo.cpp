@@ -110,7 +110,7 @@ void GenerateTolvo()
     const CVector StartPos;
     CVector Point[kMaxSides];
     const int n = Tolvo.TREE_SIDES;
-    ring_points(Point, n, ring_step(n), Tolvo.TREE_RADIUS, 1.0f, 0.0f, 0.0f, 0.0f, StartMatrix, StartPos);
+    ring_points(Point, n, Tolvo.TREE_RADIUS, 1.0f, 0.0f, 0.0f, 0.0f, StartMatrix, StartPos);
 
     fill_taper(Tolvo.taper, Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS, Tolvo.TREE_LENGTH, Tolvo.TREE_LENGTH_FACTOR,
                Tolvo.TREE_RADIUS);

@@ -9,9 +9,10 @@
 #include "Tolvo.h"
 #include "Trig.h"
 
-float ring_step(int n) { return to_float(2.0 * kPi / n); }
-
 namespace {
+
+// Angle step of a ring of n vertices, rounded to single precision.
+float ring_step(int n) { return to_float(2.0 * kPi / n); }
 
 // cos and sin of ring_step(n) x i for every ring the buffers hold. Every ring of n vertices
 // uses the same ones, so they are taken once rather than for each ring of the tree.
@@ -39,17 +40,14 @@ const UnitRings& unit_rings()
 
 } // namespace
 
-void ring_points(CVector* out, int n, float alpha, float taper, float radius, float jx, float y, float jz,
-                 const CMatrix& matrix, const CVector& pos)
+void ring_points(CVector* out, int n, float taper, float radius, float jx, float y, float jz, const CMatrix& matrix,
+                 const CVector& pos)
 {
-    const bool cached = n >= 1 && n <= kMaxSides && alpha == ring_step(n);
-    const float* cs = cached ? unit_rings().c[n] : nullptr;
-    const float* sn = cached ? unit_rings().s[n] : nullptr;
+    if (n < 1 || n > kMaxSides) return; // no ring buffer holds more; the driver refuses such trees
+    const float* cs = unit_rings().c[n];
+    const float* sn = unit_rings().s[n];
     for (int i = 0; i < n; ++i) {
-        const float a = alpha * static_cast<float>(i);
-        const float ci = cached ? cs[i] : cos_f(a);
-        const float si = cached ? sn[i] : sin_f(a);
-        CVector p(ci * taper * radius + jx, y, si * taper * radius + jz);
+        CVector p(cs[i] * taper * radius + jx, y, sn[i] * taper * radius + jz);
         p.mult_matrix(matrix);
         out[i] = p + pos;
     }

@@ -20,11 +20,9 @@ private:
     alignas(CVector) unsigned char bytes_[sizeof(CVector) * Size];
 };
 
-// Angle step of a ring of n vertices, rounded to single precision.
-float ring_step(int n);
-
-// out[i] = (cos(alpha i) * taper * radius + jx, y, sin(alpha i) * taper * radius + jz) x matrix + pos.
-void ring_points(CVector* out, int n, float alpha, float taper, float radius, float jx, float y, float jz,
+// out[i] = (cos(alpha i) * taper * radius + jx, y, sin(alpha i) * taper * radius + jz) x matrix + pos,
+// with alpha = 2 pi / n rounded to single precision, for a ring of 1 to kMaxSides vertices.
+void ring_points(CVector* out, int n, float taper, float radius, float jx, float y, float jz,
                  const CMatrix& matrix, const CVector& pos);
 
 // matrix.rotiere_x(ax), then matrix.rotiere_z(az). Every segment of a tree (or of the roots)
