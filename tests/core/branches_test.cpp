@@ -22,26 +22,10 @@ namespace P = Otolvo;
 using tolvo_test::Params;
 using tolvo_test::PlainTree;
 using tolvo_test::With;
+using tolvo_test::Grow;
+using Grown = tolvo_test::GrownTree;
 using tolvo_test::Centroid;
 using tolvo_test::Distance;
-
-// A build kept alive with its generator.
-struct Grown {
-    std::unique_ptr<host::Object> generator;
-    const host::Object* result = nullptr;
-    const host::PolygonObject* wood = nullptr;
-    const host::PolygonObject* leaves = nullptr;
-};
-
-Grown Grow(const Params& params)
-{
-    Grown g;
-    g.generator = tolvo_test::GeneratorWith(With(PlainTree(), params));
-    g.result = host::BuildGenerator(*g.generator);
-    g.wood = tolvo_test::FindWood(g.result);
-    g.leaves = tolvo_test::FindLeaves(g.result);
-    return g;
-}
 
 void ExpectNear(const TvVector& got, const TvVector& want, double tol)
 {

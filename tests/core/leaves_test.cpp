@@ -21,6 +21,8 @@ namespace P = Otolvo;
 using tolvo_test::Params;
 using tolvo_test::PlainTree;
 using tolvo_test::With;
+using tolvo_test::Grow;
+using Grown = tolvo_test::GrownTree;
 
 // A leaf shape that shows its frame: point 0 is the attachment point, points 1, 2 and 3 lie
 // one unit along the leaf's own x, y and z.
@@ -28,24 +30,6 @@ std::unique_ptr<host::PolygonObject> FrameShape()
 {
     return tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 3}},
                                  {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
-}
-
-struct Grown {
-    std::unique_ptr<host::Object> generator;
-    const host::Object* result = nullptr;
-    const host::PolygonObject* wood = nullptr;
-    const host::PolygonObject* leaves = nullptr;
-};
-
-Grown Grow(const Params& params, std::unique_ptr<host::PolygonObject> shape = nullptr, bool init = false)
-{
-    Grown g;
-    g.generator = init ? tolvo_test::InitGeneratorWith(params) : tolvo_test::GeneratorWith(With(PlainTree(), params));
-    if (shape) g.generator->AppendChild(std::move(shape));
-    g.result = host::BuildGenerator(*g.generator);
-    g.wood = tolvo_test::FindWood(g.result);
-    g.leaves = tolvo_test::FindLeaves(g.result);
-    return g;
 }
 
 // The frame of leaf k grown from FrameShape.

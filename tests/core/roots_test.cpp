@@ -20,23 +20,10 @@ namespace P = Otolvo;
 using tolvo_test::Params;
 using tolvo_test::PlainTree;
 using tolvo_test::With;
+using tolvo_test::Grow;
+using Grown = tolvo_test::GrownTree;
 using tolvo_test::Centroid;
 using tolvo_test::Distance;
-
-struct Grown {
-    std::unique_ptr<host::Object> generator;
-    const host::Object* result = nullptr;
-    const host::PolygonObject* wood = nullptr;
-};
-
-Grown Grow(const Params& params, bool init = false)
-{
-    Grown g;
-    g.generator = init ? tolvo_test::InitGeneratorWith(params) : tolvo_test::GeneratorWith(With(PlainTree(), params));
-    g.result = host::BuildGenerator(*g.generator);
-    g.wood = tolvo_test::FindWood(g.result);
-    return g;
-}
 
 TvVector Cross(const TvVector& a, const TvVector& b)
 {
@@ -190,8 +177,8 @@ TEST(Roots, OffsetMovesEveryRootPointAlongYOnly)
 {
     const Params roots = {{P::ROOT_ENABLE, true}, {P::ROOT_RND_LENGTH, TvReal(0.3)}, {P::ROOT_RND_TWIST, TvReal(0.5)},
                           {P::ROOT_JITTER, TvReal(0.3)}, {P::ROOT_BEND_X, TvReal(0.4)}};
-    Grown base = Grow(roots, true);
-    Grown moved = Grow(With(roots, {{P::ROOT_OFFSET, TvReal(12.5)}}), true);
+    Grown base = Grow(roots, nullptr, true);
+    Grown moved = Grow(With(roots, {{P::ROOT_OFFSET, TvReal(12.5)}}), nullptr, true);
     ASSERT_NE(base.wood, nullptr);
     ASSERT_NE(moved.wood, nullptr);
     ASSERT_EQ(base.wood->points().size(), moved.wood->points().size());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Golden.h"
 #include "InProcess.h"
 #include "Otolvo.h"
 #include "build/Generator.h"
@@ -88,6 +89,17 @@ double Distance(const TvVector& a, const TvVector& b)
 {
     const TvVector d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+GrownTree Grow(const Params& params, std::unique_ptr<host::PolygonObject> shape, bool init)
+{
+    GrownTree g;
+    g.generator = init ? InitGeneratorWith(params) : GeneratorWith(With(PlainTree(), params));
+    if (shape) g.generator->AppendChild(std::move(shape));
+    g.result = host::BuildGenerator(*g.generator);
+    g.wood = FindWood(g.result);
+    g.leaves = FindLeaves(g.result);
+    return g;
 }
 
 } // namespace tolvo_test

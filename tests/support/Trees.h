@@ -27,6 +27,17 @@ std::unique_ptr<host::Object> GeneratorWith(const Params& params);
 // A new generator with its Init values and `params` on top.
 std::unique_ptr<host::Object> InitGeneratorWith(const Params& params);
 
+// A generator built from `params` on top of the plain tree (or, with `init`, of its Init
+// values), with `shape` as its leaf shape; its result and the two objects in it (null where
+// not shown). The result belongs to the generator.
+struct GrownTree {
+    std::unique_ptr<host::Object> generator;
+    const host::Object* result = nullptr;
+    const host::PolygonObject* wood = nullptr;
+    const host::PolygonObject* leaves = nullptr;
+};
+GrownTree Grow(const Params& params, std::unique_ptr<host::PolygonObject> shape = nullptr, bool init = false);
+
 // The container's value of `params` as the records will hold it, for direct driver runs.
 host::Container ContainerOf(const Params& params);
 
