@@ -45,6 +45,9 @@ void PrintJson(const host::Description& description, const host::Container& defa
         entry["type"] = host::TypeName(p.type);
         const host::Value* value = defaults.Find(p.id);
         entry["default"] = value != nullptr ? JsonOf(*value) : nlohmann::ordered_json(nullptr);
+        entry["init"] = p.init ? JsonOf(*p.init) : nlohmann::ordered_json(nullptr);
+        entry["fallback"] = p.fallback ? JsonOf(*p.fallback) : nlohmann::ordered_json(nullptr);
+        entry["fallback_kept"] = p.fallback_kept;
         entry["min"] = p.min ? nlohmann::ordered_json(*p.min) : nlohmann::ordered_json(nullptr);
         entry["max"] = p.max ? nlohmann::ordered_json(*p.max) : nlohmann::ordered_json(nullptr);
         entry["unit"] = p.unit == host::Unit::None ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(UnitName(p.unit));
@@ -60,7 +63,7 @@ void PrintJson(const host::Description& description, const host::Container& defa
 void PrintTable(const host::Description& description, const host::Container& defaults, std::ostream& out)
 {
     using Row = std::vector<std::string>;
-    const Row header{"ID", "NAME", "TYPE", "DEFAULT", "RANGE", "UNIT", "LABEL"};
+    const Row header{"ID", "NAME", "TYPE", "DEFAULT", "FALLBACK", "RANGE", "UNIT", "LABEL"};
     struct Group {
         std::string label;
         std::vector<Row> rows;
@@ -76,6 +79,7 @@ void PrintTable(const host::Description& description, const host::Container& def
                 p.name,
                 host::TypeName(p.type),
                 value != nullptr ? ShownValue(p, *value) : "\u2014",
+                p.fallback ? ShownValue(p, *p.fallback) : p.fallback_kept ? "kept" : "\u2014",
                 ShownRange(p),
                 UnitName(p.unit),
                 p.label + (p.read_only ? " (read-only)" : "")};
@@ -101,6 +105,8 @@ void PrintTable(const host::Description& description, const host::Container& def
         for (const Row& row : g.rows) print(row);
     }
     out << "\nDEFAULT is what a new object starts with (\u2014: nothing, and the build uses its fallback).\n"
+           "FALLBACK is what a build uses when the object holds no value (kept: the value of the last\n"
+           "build, \u2014: the build reads none).\n"
            "Angles are shown in degrees: give them in radians, or in degrees with the suffix deg\n"
            "(--set TREE_BRANCH_ANGLE=42deg). Bools take true/false, 1/0 or on/off.\n";
 }

@@ -19,18 +19,26 @@
 #include "BuildBudget.h"
 #include "FuzzSupport.h"
 #include "InProcess.h"
+#include "OtolvoTable.h"
 #include "Tolvo.h"
 #include "build/Generator.h"
 #include "model/Node.h"
 
 namespace {
 
-// Every ID the object knows, and a few beside them.
-constexpr int32_t kKnownIds[] = {
-    999,  1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015,
-    1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 3000, 3001, 4000,
-    4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010, 4011, 4012, 4013, 4014, 4015, 4016, 4017,
-    4018, 4019, 4020, 4021, 4022, 4023, 4024, 4025, 4026, 4027, 4028, 4029, 4030, 4031, 4032, 4033};
+// Every ID the object knows (from its parameter table), and the one after each.
+const std::vector<int32_t>& KnownIds()
+{
+    static const std::vector<int32_t> ids = [] {
+        std::vector<int32_t> all;
+        for (const int id : Otolvo::kIds) {
+            all.push_back(id);
+            all.push_back(id + 1);
+        }
+        return all;
+    }();
+    return ids;
+}
 
 int32_t Long(FuzzedDataProvider& in)
 {
@@ -226,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (in.ConsumeBool()) generator->container().Clear();
     const int entries = in.ConsumeIntegralInRange(0, 48);
     for (int i = 0; i < entries; ++i) {
-        const int32_t id = in.ConsumeIntegralInRange(0, 15) != 0 ? in.PickValueInArray(kKnownIds) : in.ConsumeIntegral<int32_t>();
+        const int32_t id = in.ConsumeIntegralInRange(0, 15) != 0 ? KnownIds()[in.ConsumeIntegralInRange<size_t>(0, KnownIds().size() - 1)] : in.ConsumeIntegral<int32_t>();
         generator->container().Set(id, AnyValue(in));
     }
 

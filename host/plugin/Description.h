@@ -27,6 +27,16 @@ struct Parameter {
     std::optional<double> min, max;
     bool read_only = false;
     std::string edition; // the one edition that has it ("2.00"); empty: every edition
+    // What the plug-in's Init writes into a new object, in this edition; none: nothing.
+    std::optional<Value> init;
+    // What a build uses when the object holds no value, in this edition; none: the build reads
+    // no value, or, with fallback_kept, the value the last build left in the record.
+    std::optional<Value> fallback;
+    bool fallback_kept = false;
+    // Where a build copies the value, in this edition: "Tolvo" or "TolvoRoots" (the field of
+    // the same name in the tree's or the roots' record), "loose" (the loose value of that name);
+    // empty: nowhere.
+    std::string into;
 };
 
 struct ParameterGroup {
@@ -51,7 +61,8 @@ struct Description {
 };
 
 // Parses a description for `edition` ("2.00" or "1.20"); parameters of another edition go to
-// other_editions. On an error answers nothing and says, in `error`, "<file>:<line>: <what>".
+// other_editions. INIT_IN, FALLBACK_IN and INTO_IN of `edition` replace INIT, FALLBACK and
+// INTO; those of the other edition are checked and left out. On an error answers nothing and says, in `error`, "<file>:<line>: <what>".
 std::optional<Description> ParseDescription(std::string_view text, std::string_view file_name,
                                             std::string_view edition, std::string* error);
 

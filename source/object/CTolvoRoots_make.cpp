@@ -40,8 +40,8 @@ void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float lengt
         float jx = 0.0f;
         float jz = 0.0f;
         if (!ends_level) {
-            jx = ROOT_RADIUS * Z(s) * ROOT_JITTER;
-            jz = ROOT_RADIUS * Z(s + 1) * ROOT_JITTER;
+            jx = ROOT_RADIUS * Z(s) * Loose.ROOT_JITTER;
+            jz = ROOT_RADIUS * Z(s + 1) * Loose.ROOT_JITTER;
         }
         ring_points(Point, n, T[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
     }
@@ -93,7 +93,7 @@ void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float lengt
     for (int j = 1; j <= ROOT_BRANCHES; ++j) {
         if (count_only && !CountBudget.visit()) return;
         const long long key = static_cast<long long>(s) + j;
-        if (!survives(Z(key), ROOT_RND_DROP)) continue;
+        if (!survives(Z(key), Loose.ROOT_RND_DROP)) continue;
         const int m = child_sides(T[s], radius, Tolvo.TREE_SIDES, ROOT_RADIUS);
         const float fr = full_size ? 1.0f : ROOT_RADIUS_FACTOR;
         const float fl = full_size ? 1.0f : ROOT_LENGTH_FACTOR;
@@ -102,13 +102,13 @@ void CTolvoRoots::make(bool count_only, CMatrix matrix, CVector pos, float lengt
             const double G = kPi * Z(j);
             const double turn_level = static_cast<double>(ROOT_TWIST) * ((s + 1) / S);
             const float turn = to_float(2.0 * kPi / ROOT_BRANCHES * j + turn_level +
-                                                  G * ROOT_RND_TWIST / (static_cast<double>(ROOT_BRANCHES) + 2.0));
-            const float tilt = first_roots ? ROOT_SPREAD_ANGLE : to_float(ROOT_BRANCH_ANGLE + G * ROOT_RND_ANGLE);
+                                                  G * Loose.ROOT_RND_TWIST / (static_cast<double>(ROOT_BRANCHES) + 2.0));
+            const float tilt = first_roots ? ROOT_SPREAD_ANGLE : to_float(ROOT_BRANCH_ANGLE + G * Loose.ROOT_RND_ANGLE);
             newMatrix.set_identity();
             newMatrix.rotiere(tilt, turn);
             newMatrix.mult_ruv(matrix);
             child_length = to_float(static_cast<double>(length) * fr * fl *
-                                              (1.0 + static_cast<double>(Z(key)) * ROOT_RND_LENGTH));
+                                              (1.0 + static_cast<double>(Z(key)) * Loose.ROOT_RND_LENGTH));
         }
         make(count_only, newMatrix, vec, child_length, radius * fr, m, j, Point, depth + 1, s + 1);
     }

@@ -41,8 +41,8 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
             jx = TREE_RADIUS * Z(s) * TREE_JITTER * 0.25f;
             jz = TREE_RADIUS * Z(s + 1) * TREE_JITTER * 0.25f;
 #else
-            jx = TREE_RADIUS * Z(s) * TREE_JITTER;
-            jz = TREE_RADIUS * Z(s + 1) * TREE_JITTER;
+            jx = TREE_RADIUS * Z(s) * Loose.TREE_JITTER;
+            jz = TREE_RADIUS * Z(s + 1) * Loose.TREE_JITTER;
 #endif
         }
         ring_points(Point, n, T[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
@@ -90,7 +90,7 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
     for (int j = 1; j <= TREE_BRANCHES; ++j) {
         if (count_only && !CountBudget.visit()) return;
 #if TOLVO_EDITION != 120
-        if (!survives(Z(static_cast<long long>(s) + j), TREE_RND_DROP)) continue;
+        if (!survives(Z(static_cast<long long>(s) + j), Loose.TREE_RND_DROP)) continue;
 #endif
         const int m = child_sides(T[s], radius, TREE_SIDES, TREE_RADIUS);
         float child_length = 0.0f;
@@ -101,11 +101,11 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
             child_length = length * TREE_RADIUS_FACTOR * TREE_LENGTH_FACTOR;
 #else
             const double G = kPi * Z(j);
-            const float tilt = to_float(TREE_BRANCH_ANGLE + G * TREE_RND_ANGLE);
-            const float turn = to_float(G * TREE_RND_TWIST + 2.0 * kPi / TREE_BRANCHES * j +
+            const float tilt = to_float(TREE_BRANCH_ANGLE + G * Loose.TREE_RND_ANGLE);
+            const float turn = to_float(G * Loose.TREE_RND_TWIST + 2.0 * kPi / TREE_BRANCHES * j +
                                                   static_cast<double>(TREE_BRANCH_TWIST) * ((s + 1) / S));
             child_length = to_float(static_cast<double>(length) * TREE_RADIUS_FACTOR * TREE_LENGTH_FACTOR *
-                                              (1.0 + static_cast<double>(Z(static_cast<long long>(s) + j)) * TREE_RND_LENGTH));
+                                              (1.0 + static_cast<double>(Z(static_cast<long long>(s) + j)) * Loose.TREE_RND_LENGTH));
 #endif
             newMatrix.set_identity();
             newMatrix.rotiere(tilt, turn);

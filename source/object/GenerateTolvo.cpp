@@ -1,5 +1,6 @@
 // The build driver: base ring and taper tables, the count pass, the allocation of the two
 // meshes exactly to size, the fill pass, the bounding box and the phong shading.
+#include <climits>
 #include <cstring>
 
 #include "BuildBudget.h"
@@ -11,8 +12,13 @@ namespace {
 
 // taper[k]: the radius at the bottom of segment index k, falling linearly with the length
 // climbed from R at the base to 0 at the tip; the two entries after the last index are 0.
+// Without segment indices (no levels, or segments of 0 or fewer) only those two are written.
 void fill_taper(float* taper, int L, int S, float H, float f, float R)
 {
+    if (L <= 0 || S <= 0) {
+        taper[0] = taper[1] = 0.0f;
+        return;
+    }
     float seg = H / static_cast<float>(S);
     float total = 0.0f;
     for (int j = 0; j < L; ++j) {
@@ -34,11 +40,13 @@ void fill_taper(float* taper, int L, int S, float H, float f, float R)
     taper[k + 1] = 0.0f;
 }
 
-// Whether levels x segments lies within the taper table and segments is at least 1.
+// Whether levels x segments lies within the taper table, with levels not negative. Segments
+// of 0 or fewer give no segment index at all (the recursion returns at its first call), as
+// long as N - 1 keeps within 32 bits.
 bool segments_in_limits(int levels, int segments)
 {
     const long long N = static_cast<long long>(levels) * segments;
-    return segments >= 1 && N >= 0 && N <= kMaxSegmentIndices;
+    return levels >= 0 && N >= -INT_MAX && N <= kMaxSegmentIndices;
 }
 
 bool records_in_limits()

@@ -123,24 +123,25 @@ extern CTolvoRoots TolvoRoots;
 extern CBlatt Blatt;
 
 #if TOLVO_EDITION != 120
-// The loose values, each named after its parameter.
-extern float TREE_JITTER;
-extern float TREE_RND_LENGTH;
-extern float TREE_RND_ANGLE;
-extern float TREE_RND_TWIST;
-// TREE_RND_DROP, LEAF_RND_ANGLE, LEAF_RND_ROTATION, LEAF_RND_DROP and LEAF_RND_TWIST at the
-// index parameter number - 4024.
-extern float TREE_LEAF_RND[5];
-extern float& TREE_RND_DROP;
-extern float& LEAF_RND_ANGLE;
-extern float& LEAF_RND_ROTATION;
-extern float& LEAF_RND_DROP;
-extern float& LEAF_RND_TWIST;
-extern float ROOT_JITTER;
-extern float ROOT_RND_LENGTH;
-extern float ROOT_RND_ANGLE;
-extern float ROOT_RND_TWIST;
-extern float ROOT_RND_DROP;
+// The loose values: the parameters kept outside both records, each named after its
+// parameter, all 0 until the first build copies them.
+struct CLooseValues {
+    float TREE_JITTER = 0.0f;
+    float TREE_RND_LENGTH = 0.0f;
+    float TREE_RND_ANGLE = 0.0f;
+    float TREE_RND_TWIST = 0.0f;
+    float TREE_RND_DROP = 0.0f;
+    float LEAF_RND_ANGLE = 0.0f;
+    float LEAF_RND_ROTATION = 0.0f;
+    float LEAF_RND_DROP = 0.0f;
+    float LEAF_RND_TWIST = 0.0f;
+    float ROOT_JITTER = 0.0f;
+    float ROOT_RND_LENGTH = 0.0f;
+    float ROOT_RND_ANGLE = 0.0f;
+    float ROOT_RND_TWIST = 0.0f;
+    float ROOT_RND_DROP = 0.0f;
+};
+extern CLooseValues Loose;
 #endif
 
 // Builds the wood object into Tolvo.mesh and the leaves object into Blatt.mesh from the

@@ -9,21 +9,7 @@ CTolvoRoots TolvoRoots;
 CBlatt Blatt;
 
 #if TOLVO_EDITION != 120
-float TREE_JITTER = 0.0f;
-float TREE_RND_LENGTH = 0.0f;
-float TREE_RND_ANGLE = 0.0f;
-float TREE_RND_TWIST = 0.0f;
-float TREE_LEAF_RND[5] = {};
-float& TREE_RND_DROP = TREE_LEAF_RND[4024 - 4024];
-float& LEAF_RND_ANGLE = TREE_LEAF_RND[4025 - 4024];
-float& LEAF_RND_ROTATION = TREE_LEAF_RND[4026 - 4024];
-float& LEAF_RND_DROP = TREE_LEAF_RND[4027 - 4024];
-float& LEAF_RND_TWIST = TREE_LEAF_RND[4028 - 4024];
-float ROOT_JITTER = 0.0f;
-float ROOT_RND_LENGTH = 0.0f;
-float ROOT_RND_ANGLE = 0.0f;
-float ROOT_RND_TWIST = 0.0f;
-float ROOT_RND_DROP = 0.0f;
+CLooseValues Loose;
 #endif
 
 CCountBudget CountBudget;

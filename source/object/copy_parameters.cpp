@@ -1,19 +1,28 @@
 // The copy of an object's parameters into the generator records, the first part of every build.
 #include <algorithm>
+#include <climits>
 
 #include "CTolvoPlugin.h"
-#include "Otolvo.h"
+#include "OtolvoTable.h"
 #include "ToFloat.h"
 #include "Tolvo.h"
 
 namespace {
 
-float real(const BaseContainer& bc, LONG id, double fallback)
+// The plain copy: every parameter the description sends INTO a record or a loose value.
+void copy_table(const BaseContainer& bc)
 {
-    return to_float(bc.GetReal(id, static_cast<Real>(fallback)));
+    for (const CopiedParameter& p : Otolvo::kCopiedParameters) {
+        switch (p.type) {
+        case ParameterType::Long:
+            *p.whole = bc.GetLong(p.id, p.fallback_kept ? *p.whole : static_cast<LONG>(p.fallback));
+            break;
+        case ParameterType::Bool: *p.whole = bc.GetBool(p.id, p.fallback != 0) ? 1 : 0; break;
+        case ParameterType::Real: *p.real = to_float(bc.GetReal(p.id, static_cast<Real>(p.fallback))); break;
+        default: break; // vectors and strings are never copied
+        }
+    }
 }
-
-int flag(const BaseContainer& bc, LONG id, bool fallback) { return bc.GetBool(id, fallback) ? 1 : 0; }
 
 #if TOLVO_EDITION != 120
 // A length below 0.00001 becomes 0.00001.
@@ -24,97 +33,47 @@ void clamp_length(float& length)
 #endif
 
 // A container may hold anything (a scene from elsewhere, a script), but the records hold only
-// what their tables and ring buffers can take. Sides are held within 0 and the ring size; levels may
-// not be negative and segments not below 1; and where levels x segments passes the taper
-// table, the segments per level are kept and the levels cut to what fits. Values within
-// these limits pass unchanged.
+// what their tables can take. Levels may not be negative; where levels x segments passes the
+// taper table, the segments per level are kept and the levels cut to what fits. Segments of
+// 0 or fewer are kept: such a tree has no segment index, and its recursion returns at its
+// first call; there the levels are cut only so far that their product keeps within 32 bits.
+// Values within these limits pass unchanged.
 void keep_segments_in_limits(int& levels, int& segments)
 {
-    segments = std::clamp(segments, 1, kMaxSegmentIndices);
-    levels = std::clamp(levels, 0, kMaxSegmentIndices / segments);
+    if (segments > 0) {
+        segments = std::min(segments, kMaxSegmentIndices);
+        levels = std::clamp(levels, 0, kMaxSegmentIndices / segments);
+    } else {
+        const long long most = segments == 0 ? INT_MAX : INT_MAX / -static_cast<long long>(segments);
+        levels = static_cast<int>(std::clamp<long long>(levels, 0, most));
+    }
 }
 
 } // namespace
 
 void copy_parameters(const BaseContainer& bc)
 {
-    CTolvo& t = Tolvo;
-#if TOLVO_EDITION == 120
-    t.TREE_LEVELS = bc.GetLong(Otolvo::TREE_LEVELS, 4);
-#else
-    t.TREE_LEVELS = bc.GetLong(Otolvo::TREE_LEVELS, t.TREE_LEVELS);
-#endif
-    t.TREE_MAX_DEPTH = bc.GetLong(Otolvo::TREE_MAX_DEPTH, 16);
-    t.TREE_BRANCHES = bc.GetLong(Otolvo::TREE_BRANCHES, 3);
-    t.TREE_BRANCH_ANGLE = real(bc, Otolvo::TREE_BRANCH_ANGLE, 0.5759586531581287);
-    t.TREE_BRANCH_TWIST = real(bc, Otolvo::TREE_BRANCH_TWIST, 0.17453292519943295);
-    t.TREE_LENGTH_FACTOR = real(bc, Otolvo::TREE_LENGTH_FACTOR, 0.71);
-    t.TREE_RADIUS_FACTOR = real(bc, Otolvo::TREE_RADIUS_FACTOR, 0.64);
-    t.TREE_LENGTH = real(bc, Otolvo::TREE_LENGTH, 500);
-    t.TREE_RADIUS = real(bc, Otolvo::TREE_RADIUS, 45);
-    t.TREE_MIN_RADIUS = real(bc, Otolvo::TREE_MIN_RADIUS, 0);
-    t.TREE_SIDES = std::clamp(bc.GetLong(Otolvo::TREE_SIDES, 16), 0, kMaxSides);
-    t.TREE_SEGMENTS = bc.GetLong(Otolvo::TREE_SEGMENTS, 4);
-    t.TREE_BEND_X = real(bc, Otolvo::TREE_BEND_X, 0.06981317007977318);
-    t.TREE_BEND_Z = real(bc, Otolvo::TREE_BEND_Z, 0.06981317007977318);
-#if TOLVO_EDITION == 120
-    t.TREE_JITTER = real(bc, Otolvo::TREE_JITTER, 0.2);
-#else
-    TREE_JITTER = real(bc, Otolvo::TREE_JITTER, 0.8);
-#endif
-    t.LEAF_SIZE = real(bc, Otolvo::LEAF_SIZE, 1);
-    t.TREE_GRAVITY = real(bc, Otolvo::TREE_GRAVITY, 0.04);
-    t.LEAF_ALIGN = real(bc, Otolvo::LEAF_ALIGN, 0);
-    t.TREE_CONTINUOUS = flag(bc, Otolvo::TREE_CONTINUOUS, true);
-    t.LEAF_STRETCH = real(bc, Otolvo::LEAF_STRETCH, 1);
-    t.TREE_SHOW_WOOD = flag(bc, Otolvo::TREE_SHOW_WOOD, true);
-    t.TREE_SHOW_LEAVES = flag(bc, Otolvo::TREE_SHOW_LEAVES, true);
-    t.TREE_BARE_LEVELS = bc.GetLong(Otolvo::TREE_BARE_LEVELS, 0);
-    t.LEAF_ANGLE = real(bc, Otolvo::LEAF_ANGLE, 0);
-    t.LEAF_ROTATION = real(bc, Otolvo::LEAF_ROTATION, 0);
-    t.LEAF_SEGMENTS = bc.GetLong(Otolvo::LEAF_SEGMENTS, 0);
-    t.LEAF_TWIST = real(bc, Otolvo::LEAF_TWIST, 0);
-    t.LEAF_SCALE_BY_RADIUS = flag(bc, Otolvo::LEAF_SCALE_BY_RADIUS, false);
-    t.LEAF_COUNT = bc.GetLong(Otolvo::LEAF_COUNT, 1);
-#if TOLVO_EDITION != 120
-    clamp_length(t.TREE_LENGTH);
-#endif
-    keep_segments_in_limits(t.TREE_LEVELS, t.TREE_SEGMENTS);
+    copy_table(bc);
 
+    // The rules beyond the plain copy.
+    // - TREE_LEVELS falls back on the levels the last build left in the record (FALLBACK
+    //   KEPT; edition 1.20 on 4), and TREE_JITTER is a field of the tree's record in 1.20 but
+    //   a loose value in 2.00 (INTO_IN): both are written in the table.
+    // - The ring buffers hold 64 vertices: sides are held within 0 ... 64.
+    // - The taper tables hold 1600 segment indices: see keep_segments_in_limits. A segment
+    //   count of 0 or below grows no tree (no wood, no leaves: the build answers null), or,
+    //   for the roots, the tree alone.
+    // - Lengths of edition 2.00 are at least 0.00001, so that no level has no length.
+    // - The roots grow upward and are turned over when written: their record holds
+    //   ROOT_GRAVITY with its sign inverted, so that they droop downward as they should.
+    Tolvo.TREE_SIDES = std::clamp(Tolvo.TREE_SIDES, 0, kMaxSides);
 #if TOLVO_EDITION != 120
-    CTolvoRoots& r = TolvoRoots;
-    r.ROOT_LENGTH = real(bc, Otolvo::ROOT_LENGTH, 500);
-    r.ROOT_RADIUS = real(bc, Otolvo::ROOT_RADIUS, 45);
-    r.ROOT_LEVELS = bc.GetLong(Otolvo::ROOT_LEVELS, 4);
-    r.ROOT_BRANCHES = bc.GetLong(Otolvo::ROOT_BRANCHES, 3);
-    r.ROOT_BRANCH_ANGLE = real(bc, Otolvo::ROOT_BRANCH_ANGLE, 0.5759586531581287);
-    r.ROOT_TWIST = real(bc, Otolvo::ROOT_TWIST, 0.17453292519943295);
-    r.ROOT_LENGTH_FACTOR = real(bc, Otolvo::ROOT_LENGTH_FACTOR, 0.71);
-    r.ROOT_RADIUS_FACTOR = real(bc, Otolvo::ROOT_RADIUS_FACTOR, 0.64);
-    r.ROOT_SPREAD_ANGLE = real(bc, Otolvo::ROOT_SPREAD_ANGLE, 0.5759586531581287);
-    r.ROOT_SEGMENTS = bc.GetLong(Otolvo::ROOT_SEGMENTS, 4);
-    r.ROOT_BEND_X = real(bc, Otolvo::ROOT_BEND_X, 0.06981317007977318);
-    r.ROOT_BEND_Z = real(bc, Otolvo::ROOT_BEND_Z, 0.06981317007977318);
-    r.ROOT_GRAVITY = real(bc, Otolvo::ROOT_GRAVITY, 0.04);
-    ROOT_JITTER = real(bc, Otolvo::ROOT_JITTER, 0);
-    r.ROOT_BARE_LEVELS = bc.GetLong(Otolvo::ROOT_BARE_LEVELS, 0);
-    r.ROOT_MAX_DEPTH = bc.GetLong(Otolvo::ROOT_MAX_DEPTH, 16);
-    r.ROOT_MIN_RADIUS = real(bc, Otolvo::ROOT_MIN_RADIUS, 0);
-    r.ROOT_CONTINUOUS = flag(bc, Otolvo::ROOT_CONTINUOUS, true);
-    r.ROOT_OFFSET = real(bc, Otolvo::ROOT_OFFSET, 0);
-    r.ROOT_ENABLE = flag(bc, Otolvo::ROOT_ENABLE, false);
-    TREE_RND_LENGTH = real(bc, Otolvo::TREE_RND_LENGTH, 0);
-    TREE_RND_ANGLE = real(bc, Otolvo::TREE_RND_ANGLE, 0);
-    TREE_RND_TWIST = real(bc, Otolvo::TREE_RND_TWIST, 0);
-    for (LONG id = Otolvo::TREE_RND_DROP; id <= Otolvo::LEAF_RND_TWIST; ++id)
-        TREE_LEAF_RND[id - Otolvo::TREE_RND_DROP] = real(bc, id, 0);
-    ROOT_RND_LENGTH = real(bc, Otolvo::ROOT_RND_LENGTH, 0);
-    ROOT_RND_ANGLE = real(bc, Otolvo::ROOT_RND_ANGLE, 0);
-    ROOT_RND_TWIST = real(bc, Otolvo::ROOT_RND_TWIST, 0);
-    ROOT_RND_DROP = real(bc, Otolvo::ROOT_RND_DROP, 0);
-
-    clamp_length(r.ROOT_LENGTH);
-    r.ROOT_GRAVITY = -r.ROOT_GRAVITY;
-    keep_segments_in_limits(r.ROOT_LEVELS, r.ROOT_SEGMENTS);
+    clamp_length(Tolvo.TREE_LENGTH);
+#endif
+    keep_segments_in_limits(Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS);
+#if TOLVO_EDITION != 120
+    clamp_length(TolvoRoots.ROOT_LENGTH);
+    TolvoRoots.ROOT_GRAVITY = -TolvoRoots.ROOT_GRAVITY;
+    keep_segments_in_limits(TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS);
 #endif
 }

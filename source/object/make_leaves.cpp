@@ -80,7 +80,7 @@ void make_leaves(bool count_only, int segment, float radius, const CMatrix& matr
         if (count_only && !CountBudget.visit()) return;
 #if TOLVO_EDITION != 120
         const float z = Z(static_cast<long long>(s) + i);
-        if (i != 0 && !survives(z, LEAF_RND_DROP)) continue;
+        if (i != 0 && !survives(z, Loose.LEAF_RND_DROP)) continue;
 #endif
         if (count_only) {
             if (!CountBudget.fits(M, P)) return;
@@ -92,12 +92,12 @@ void make_leaves(bool count_only, int segment, float radius, const CMatrix& matr
             if (t.LEAF_ANGLE != 0.0f) tempMatrix.rotiere_x(t.LEAF_ANGLE);
             const double theta_turn = static_cast<double>(t.LEAF_TWIST) * Z(s) * kPi;
 #else
-            tempMatrix.rotiere_y(to_float(t.LEAF_ROTATION + kPi * z * LEAF_RND_ROTATION));
+            tempMatrix.rotiere_y(to_float(t.LEAF_ROTATION + kPi * z * Loose.LEAF_RND_ROTATION));
             if (tip)
-                tempMatrix.rotiere_x(to_float(kPi * z * LEAF_RND_ANGLE));
+                tempMatrix.rotiere_x(to_float(kPi * z * Loose.LEAF_RND_ANGLE));
             else
-                tempMatrix.rotiere_x(to_float(t.LEAF_ANGLE + kPi * z * LEAF_RND_ANGLE));
-            const double theta_turn = static_cast<double>(s) * t.LEAF_TWIST + kPi * z * LEAF_RND_TWIST;
+                tempMatrix.rotiere_x(to_float(t.LEAF_ANGLE + kPi * z * Loose.LEAF_RND_ANGLE));
+            const double theta_turn = static_cast<double>(s) * t.LEAF_TWIST + kPi * z * Loose.LEAF_RND_TWIST;
 #endif
             if (!tip) {
                 const float theta = to_float(theta_turn + static_cast<double>(beta) * i);

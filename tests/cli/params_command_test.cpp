@@ -42,7 +42,12 @@ TEST(Params, JsonListsTheDescriptionAndTheDefaultsOfANewObject)
         EXPECT_EQ(entry["read_only"], p.read_only);
         if (p.min) EXPECT_EQ(entry["min"].get<double>(), *p.min) << p.name;
         else EXPECT_TRUE(entry["min"].is_null()) << p.name;
+        // What a new object holds is the description's Init value, and both are listed.
         const host::Value* value = object->container().Find(p.id);
+        EXPECT_EQ(value != nullptr, p.init.has_value()) << p.name;
+        if (value != nullptr && p.init) EXPECT_EQ(entry["init"], entry["default"]) << p.name;
+        EXPECT_EQ(entry["fallback"].is_null(), !p.fallback) << p.name;
+        EXPECT_EQ(entry["fallback_kept"], p.fallback_kept) << p.name;
         if (value == nullptr) {
             EXPECT_TRUE(entry["default"].is_null()) << p.name;
         } else if (const auto* r = std::get_if<TvReal>(value)) {

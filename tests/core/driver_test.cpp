@@ -10,6 +10,7 @@
 
 #include "Driver.h"
 #include "Golden.h"
+#include "MeshDigest.h"
 #include "InProcess.h"
 #include "Otolvo.h"
 #include "Tolvo.h"
@@ -410,11 +411,14 @@ struct SegmentCase {
 };
 
 // Products past the taper table, products that wrap to a small number in 32 bits, negative
-// levels and segments below 1.
+// levels, and products below -INT_MAX, whose N - 1 would not fit.
 const SegmentCase kBadSegments[] = {
-    {1601, 1}, {41, 40}, {1, 1601}, {1 << 20, 1 << 12}, {1 << 16, 1 << 16}, {(1 << 30) + 1, 4},
-    {-1, 4},   {4, -1},  {-4, -400}, {4, 0},            {0, 0},            {INT_MIN, 1}, {INT_MAX, INT_MAX},
+    {1601, 1}, {41, 40}, {1, 1601}, {1 << 20, 1 << 12}, {1 << 16, 1 << 16}, {(1 << 30) + 1, 4}, {-1, 4},
+    {-4, -400}, {-1, 0}, {INT_MIN, 1}, {INT_MAX, INT_MAX}, {1, INT_MIN}, {2, -(1 << 30)}, {INT_MAX, -2},
 };
+
+// No segment index at all: segments of 0 or fewer, or no levels.
+const SegmentCase kNoSegments[] = {{4, 0}, {0, 0}, {4, -1}, {0, -5}, {1, -INT_MAX}, {INT_MAX, -1}, {0, 4}};
 
 TEST_F(RefusedRecords, TreeSegmentsOutsideTheTaperTable)
 {
@@ -440,6 +444,42 @@ TEST_F(RefusedRecords, RootSegmentsOutsideTheTaperTableWhileRootsAreEnabled)
                      }});
     }
 }
+
+// A tree without a segment index grows neither wood nor leaves, so the driver makes nothing;
+// roots without one leave the tree as it is without roots.
+TEST_F(RefusedRecords, TreeWithoutSegmentIndicesMakesNothing)
+{
+    for (const SegmentCase s : kNoSegments) {
+        SCOPED_TRACE(testing::Message() << s.levels << " x " << s.segments);
+        ExpectRefused({"no tree segments", [s] {
+                           Tolvo.TREE_LEVELS = s.levels;
+                           Tolvo.TREE_SEGMENTS = s.segments;
+                       }});
+    }
+}
+
+#if TOLVO_EDITION != 120
+TEST_F(RefusedRecords, RootsWithoutSegmentIndicesLeaveTheTreeAlone)
+{
+    tolvo_test::LoadRecords(tolvo_test::NewTolvo()->container());
+    tolvo_test::UseLeafShape(*shape_);
+    TolvoRoots.ROOT_ENABLE = 0;
+    const tolvo_test::DriverResult alone = tolvo_test::RunDriver();
+    ASSERT_TRUE(alone.ok());
+    for (const SegmentCase s : kNoSegments) {
+        SCOPED_TRACE(testing::Message() << s.levels << " x " << s.segments);
+        tolvo_test::LoadRecords(tolvo_test::NewTolvo()->container());
+        tolvo_test::UseLeafShape(*shape_);
+        TolvoRoots.ROOT_ENABLE = 1;
+        TolvoRoots.ROOT_LEVELS = s.levels;
+        TolvoRoots.ROOT_SEGMENTS = s.segments;
+        const tolvo_test::DriverResult r = tolvo_test::RunDriver();
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(tolvo_test::Digest(r.wood.get()), tolvo_test::Digest(alone.wood.get()));
+        EXPECT_EQ(tolvo_test::Digest(r.leaves.get()), tolvo_test::Digest(alone.leaves.get()));
+    }
+}
+#endif
 
 TEST_F(RefusedRecords, FullTaperTableIsStillGrown)
 {

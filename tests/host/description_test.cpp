@@ -254,6 +254,41 @@ TEST(Description, ReadsEveryAttribute)
     EXPECT_EQ(old->Find(9), nullptr);
 }
 
+TEST(Description, ReadsTheTableOfEachEdition)
+{
+    const std::string text =
+        "DESCRIPTION Otest\n"
+        "GROUP main \"Main\"\n"
+        "LONG 1 LEVELS INIT 4 INIT_IN 1.20 5 FALLBACK KEPT FALLBACK_IN 1.20 4 INTO Tolvo LABEL \"a\" HELP \"b\"\n"
+        "REAL 2 JITTER FALLBACK_IN 1.20 0.2 INTO_IN 1.20 Tolvo FALLBACK 0.8 INTO loose INIT 0.25 LABEL \"a\" HELP \"b\"\n"
+        "BOOL 3 SCALE FALLBACK false INTO TolvoRoots LABEL \"a\" HELP \"b\"\n"
+        "STRING 4 NAME READONLY LABEL \"a\" HELP \"b\"\n";
+    std::string error;
+    const auto now = host::ParseDescription(text, "test.res", "2.00", &error);
+    ASSERT_TRUE(now) << error;
+    const host::Parameter& levels = now->parameters[0];
+    EXPECT_EQ(std::get<int32_t>(*levels.init), 4);
+    EXPECT_FALSE(levels.fallback);
+    EXPECT_TRUE(levels.fallback_kept);
+    EXPECT_EQ(levels.into, "Tolvo");
+    const host::Parameter& jitter = now->parameters[1];
+    EXPECT_EQ(std::get<TvReal>(*jitter.init), TvReal(0.25));
+    EXPECT_EQ(std::get<TvReal>(*jitter.fallback), TvReal(0.8));
+    EXPECT_EQ(jitter.into, "loose");
+    EXPECT_FALSE(now->parameters[2].init);
+    EXPECT_EQ(std::get<bool>(*now->parameters[2].fallback), false);
+    EXPECT_EQ(now->parameters[2].into, "TolvoRoots");
+    EXPECT_FALSE(now->parameters[3].init || now->parameters[3].fallback || !now->parameters[3].into.empty());
+
+    const auto old = host::ParseDescription(text, "test.res", "1.20", &error);
+    ASSERT_TRUE(old) << error;
+    EXPECT_EQ(std::get<int32_t>(*old->parameters[0].init), 5);
+    EXPECT_EQ(std::get<int32_t>(*old->parameters[0].fallback), 4);
+    EXPECT_FALSE(old->parameters[0].fallback_kept);
+    EXPECT_EQ(std::get<TvReal>(*old->parameters[1].fallback), TvReal(0.2));
+    EXPECT_EQ(old->parameters[1].into, "Tolvo");
+}
+
 // Descriptions the host refuses, with the line it names and what it says.
 struct BadCase {
     const char* what;
@@ -311,6 +346,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownEdition", "LONG 1 A" + kOk + " EDITION 3.00\n", 3, "unknown edition '3.00'"},
         BadCase{"UnknownAttribute", "LONG 1 A COLOR red" + kOk + "\n", 3, "unknown attribute 'COLOR'"},
         BadCase{"TextWithoutAttribute", "LONG 1 A \"loose\"" + kOk + "\n", 3, "text without an attribute"},
+        BadCase{"InitNotOfTheType", "LONG 1 A INIT 1.5" + kOk + "\n", 3, "'1.5' is no LONG value"},
+        BadCase{"InitBoolAsNumber", "BOOL 1 A INIT 1" + kOk + "\n", 3, "'1' is no BOOL value"},
+        BadCase{"InitNotFinite", "REAL 1 A INIT inf" + kOk + "\n", 3, "'inf' is no REAL value"},
+        BadCase{"InitOnAString", "STRING 1 A INIT 1" + kOk + "\n", 3, "only BOOL, LONG and REAL"},
+        BadCase{"InitWithoutValue", "LONG 1 A" + kOk + " INIT\n", 3, "INIT takes a value"},
+        BadCase{"InitOutsideTheRange", "LONG 1 A RANGE 1 16 INIT 0" + kOk + "\n", 3, "outside its RANGE"},
+        BadCase{"InitOfAnotherEditionBad", "LONG 1 A INIT_IN 1.20 x" + kOk + "\n", 3, "'x' is no LONG value"},
+        BadCase{"InitOfAnUnknownEdition", "LONG 1 A INIT_IN 3.00 1" + kOk + "\n", 3, "unknown edition '3.00'"},
+        BadCase{"FallbackQuoted", "LONG 1 A FALLBACK \"1\"" + kOk + "\n", 3, "without quotes"},
+        BadCase{"IntoUnknownRecord", "LONG 1 A FALLBACK 1 INTO Blatt" + kOk + "\n", 3, "INTO takes Tolvo, TolvoRoots or loose"},
+        BadCase{"IntoWithoutFallback", "LONG 1 A INTO Tolvo" + kOk + "\n", 3, "has no FALLBACK"},
         BadCase{"StatementIsAText", "\"GROUP\" h \"H\"\n", 3, "must begin with a word"},
         BadCase{"ParameterBeforeGroup", "!DESCRIPTION Obad\nLONG 1 A" + kOk + "\n", 2, "must follow a GROUP"},
         BadCase{"GroupWithoutLabel", "GROUP h\n", 3, "GROUP takes a key and a label"},

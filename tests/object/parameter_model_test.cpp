@@ -13,6 +13,8 @@
 
 #include "CTolvoPlugin.h"
 #include "InProcess.h"
+#include "MeshDigest.h"
+#include "Trees.h"
 #include "Otolvo.h"
 #include "Tolvo.h"
 #include "build/Generator.h"
@@ -100,7 +102,7 @@ const std::vector<Param>& Params()
 #if TOLVO_EDITION == 120
         {ID::TREE_JITTER, "TREE_JITTER", TvReal(0.5), [] { return Tolvo.TREE_JITTER; }, F(0.2)},
 #else
-        {ID::TREE_JITTER, "TREE_JITTER", TvReal(0.25), [] { return ::TREE_JITTER; }, F(0.8)},
+        {ID::TREE_JITTER, "TREE_JITTER", TvReal(0.25), [] { return Loose.TREE_JITTER; }, F(0.8)},
 #endif
         {ID::LEAF_SIZE, "LEAF_SIZE", TvReal(1), [] { return Tolvo.LEAF_SIZE; }, 1},
         {ID::TREE_GRAVITY, "TREE_GRAVITY", TvReal(0.04), [] { return Tolvo.TREE_GRAVITY; }, F(0.04)},
@@ -130,25 +132,25 @@ const std::vector<Param>& Params()
         {ID::ROOT_BEND_X, "ROOT_BEND_X", TvReal(0), [] { return TolvoRoots.ROOT_BEND_X; }, F(0.06981317007977318)},
         {ID::ROOT_BEND_Z, "ROOT_BEND_Z", TvReal(0), [] { return TolvoRoots.ROOT_BEND_Z; }, F(0.06981317007977318)},
         {ID::ROOT_GRAVITY, "ROOT_GRAVITY", TvReal(0.04), [] { return TolvoRoots.ROOT_GRAVITY; }, F(-0.04), true},
-        {ID::ROOT_JITTER, "ROOT_JITTER", TvReal(0.15), [] { return ::ROOT_JITTER; }, 0},
+        {ID::ROOT_JITTER, "ROOT_JITTER", TvReal(0.15), [] { return Loose.ROOT_JITTER; }, 0},
         {ID::ROOT_BARE_LEVELS, "ROOT_BARE_LEVELS", int32_t{0}, [] { return TolvoRoots.ROOT_BARE_LEVELS; }, 0},
         {ID::ROOT_MAX_DEPTH, "ROOT_MAX_DEPTH", int32_t{16}, [] { return TolvoRoots.ROOT_MAX_DEPTH; }, 16},
         {ID::ROOT_MIN_RADIUS, "ROOT_MIN_RADIUS", TvReal(0), [] { return TolvoRoots.ROOT_MIN_RADIUS; }, 0},
         {ID::ROOT_CONTINUOUS, "ROOT_CONTINUOUS", false, [] { return TolvoRoots.ROOT_CONTINUOUS; }, 1},
         {ID::ROOT_OFFSET, "ROOT_OFFSET", TvReal(0), [] { return TolvoRoots.ROOT_OFFSET; }, 0},
         {ID::ROOT_ENABLE, "ROOT_ENABLE", false, [] { return TolvoRoots.ROOT_ENABLE; }, 0},
-        {ID::TREE_RND_LENGTH, "TREE_RND_LENGTH", TvReal(0.1), [] { return ::TREE_RND_LENGTH; }, 0},
-        {ID::TREE_RND_ANGLE, "TREE_RND_ANGLE", TvReal(0.02), [] { return ::TREE_RND_ANGLE; }, 0},
-        {ID::TREE_RND_TWIST, "TREE_RND_TWIST", TvReal(0.02), [] { return ::TREE_RND_TWIST; }, 0},
-        {ID::TREE_RND_DROP, "TREE_RND_DROP", TvReal(0), [] { return ::TREE_RND_DROP; }, 0},
-        {ID::LEAF_RND_ANGLE, "LEAF_RND_ANGLE", TvReal(0.1), [] { return ::LEAF_RND_ANGLE; }, 0},
-        {ID::LEAF_RND_ROTATION, "LEAF_RND_ROTATION", TvReal(0.1), [] { return ::LEAF_RND_ROTATION; }, 0},
-        {ID::LEAF_RND_DROP, "LEAF_RND_DROP", TvReal(0), [] { return ::LEAF_RND_DROP; }, 0},
-        {ID::LEAF_RND_TWIST, "LEAF_RND_TWIST", TvReal(0.1), [] { return ::LEAF_RND_TWIST; }, 0},
-        {ID::ROOT_RND_LENGTH, "ROOT_RND_LENGTH", TvReal(0.1), [] { return ::ROOT_RND_LENGTH; }, 0},
-        {ID::ROOT_RND_ANGLE, "ROOT_RND_ANGLE", TvReal(0.02), [] { return ::ROOT_RND_ANGLE; }, 0},
-        {ID::ROOT_RND_TWIST, "ROOT_RND_TWIST", TvReal(0.02), [] { return ::ROOT_RND_TWIST; }, 0},
-        {ID::ROOT_RND_DROP, "ROOT_RND_DROP", TvReal(0), [] { return ::ROOT_RND_DROP; }, 0},
+        {ID::TREE_RND_LENGTH, "TREE_RND_LENGTH", TvReal(0.1), [] { return Loose.TREE_RND_LENGTH; }, 0},
+        {ID::TREE_RND_ANGLE, "TREE_RND_ANGLE", TvReal(0.02), [] { return Loose.TREE_RND_ANGLE; }, 0},
+        {ID::TREE_RND_TWIST, "TREE_RND_TWIST", TvReal(0.02), [] { return Loose.TREE_RND_TWIST; }, 0},
+        {ID::TREE_RND_DROP, "TREE_RND_DROP", TvReal(0), [] { return Loose.TREE_RND_DROP; }, 0},
+        {ID::LEAF_RND_ANGLE, "LEAF_RND_ANGLE", TvReal(0.1), [] { return Loose.LEAF_RND_ANGLE; }, 0},
+        {ID::LEAF_RND_ROTATION, "LEAF_RND_ROTATION", TvReal(0.1), [] { return Loose.LEAF_RND_ROTATION; }, 0},
+        {ID::LEAF_RND_DROP, "LEAF_RND_DROP", TvReal(0), [] { return Loose.LEAF_RND_DROP; }, 0},
+        {ID::LEAF_RND_TWIST, "LEAF_RND_TWIST", TvReal(0.1), [] { return Loose.LEAF_RND_TWIST; }, 0},
+        {ID::ROOT_RND_LENGTH, "ROOT_RND_LENGTH", TvReal(0.1), [] { return Loose.ROOT_RND_LENGTH; }, 0},
+        {ID::ROOT_RND_ANGLE, "ROOT_RND_ANGLE", TvReal(0.02), [] { return Loose.ROOT_RND_ANGLE; }, 0},
+        {ID::ROOT_RND_TWIST, "ROOT_RND_TWIST", TvReal(0.02), [] { return Loose.ROOT_RND_TWIST; }, 0},
+        {ID::ROOT_RND_DROP, "ROOT_RND_DROP", TvReal(0), [] { return Loose.ROOT_RND_DROP; }, 0},
 #endif
     };
     return params;
@@ -236,9 +238,9 @@ TEST(Copy, AContainerWithoutRootsOrRandomnessBuildsWithTheirFallbacks)
         if (IsRootOrRandomness(p.id)) EXPECT_EQ(p.record(), *p.fallback) << p.name;
         else EXPECT_EQ(p.record(), InitInRecord(p)) << p.name;
     }
-    for (float rnd : {::TREE_RND_LENGTH, ::TREE_RND_ANGLE, ::TREE_RND_TWIST, ::TREE_RND_DROP, ::LEAF_RND_ANGLE,
-                      ::LEAF_RND_ROTATION, ::LEAF_RND_DROP, ::LEAF_RND_TWIST, ::ROOT_RND_LENGTH, ::ROOT_RND_ANGLE,
-                      ::ROOT_RND_TWIST, ::ROOT_RND_DROP})
+    for (float rnd : {Loose.TREE_RND_LENGTH, Loose.TREE_RND_ANGLE, Loose.TREE_RND_TWIST, Loose.TREE_RND_DROP, Loose.LEAF_RND_ANGLE,
+                      Loose.LEAF_RND_ROTATION, Loose.LEAF_RND_DROP, Loose.LEAF_RND_TWIST, Loose.ROOT_RND_LENGTH, Loose.ROOT_RND_ANGLE,
+                      Loose.ROOT_RND_TWIST, Loose.ROOT_RND_DROP})
         EXPECT_EQ(rnd, 0.0f);
 }
 
@@ -248,8 +250,8 @@ TEST(Copy, JitterWithoutAValueIsPointEightForTheTreeAndZeroForTheRoots)
     host::RemoveParameter(*g, ID::TREE_JITTER);
     host::RemoveParameter(*g, ID::ROOT_JITTER);
     host::BuildGenerator(*g);
-    EXPECT_EQ(::TREE_JITTER, 0.8f);
-    EXPECT_EQ(::ROOT_JITTER, 0.0f);
+    EXPECT_EQ(Loose.TREE_JITTER, 0.8f);
+    EXPECT_EQ(Loose.ROOT_JITTER, 0.0f);
 }
 
 TEST(Copy, LevelsWithoutAValueAreThoseOfThePreviousBuild)
@@ -384,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongTypeCase{"RootEnableLong", ID::ROOT_ENABLE, int32_t{7}, [] { return double(TolvoRoots.ROOT_ENABLE); }, 1},
                       WrongTypeCase{"RootGravityString", ID::ROOT_GRAVITY, std::string("down"),
                                     [] { return double(TolvoRoots.ROOT_GRAVITY); }, F(-0.04)},
-                      WrongTypeCase{"JitterVector", ID::TREE_JITTER, TvVector{1, 1, 1}, [] { return double(::TREE_JITTER); }, F(0.8)}
+                      WrongTypeCase{"JitterVector", ID::TREE_JITTER, TvVector{1, 1, 1}, [] { return double(Loose.TREE_JITTER); }, F(0.8)}
 #endif
                       ),
     [](const auto& info) { return std::string(info.param.what); });
@@ -491,9 +493,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"HugeSides", 2, 2, kIntMax, 2, 2, 64},
                       LimitCase{"NegativeLevels", -3, 2, 16, 0, 2, 16},
                       LimitCase{"LowestLevels", kIntMin, 2, 16, 0, 2, 16},
-                      LimitCase{"NoSegments", 2, 0, 16, 2, 1, 16},
-                      LimitCase{"NegativeSegments", 2, -7, 16, 2, 1, 16},
-                      LimitCase{"LowestSegments", 2, kIntMin, 16, 2, 1, 16},
+                      // Segments of 0 or fewer are kept: the recursion grows nothing from them.
+                      // Levels are cut only so far that levels x segments keeps within 32 bits.
+                      LimitCase{"NoSegments", 2, 0, 16, 2, 0, 16},
+                      LimitCase{"NegativeSegments", 2, -7, 16, 2, -7, 16},
+                      LimitCase{"LowestSegments", 2, kIntMin, 16, 0, kIntMin, 16},
+                      LimitCase{"HugeLevelsNegativeSegments", kIntMax, -3, 16, kIntMax / 3, -3, 16},
                       LimitCase{"HundredByHundred", 100, 100, 16, 16, 100, 16},
                       LimitCase{"HugeLevels", kIntMax, 4, 16, 400, 4, 16},
                       LimitCase{"HugeSegments", 3, kIntMax, 16, 1, 1600, 16},
@@ -713,3 +718,45 @@ TEST(Message, EveryOtherMessageIsAnsweredTrueAndChangesNothing)
 }
 
 } // namespace
+
+// A segment count of 0 or below, as a scene or a script may hold it (the panel and the command
+// line keep it above 0): a tree grows neither wood nor leaves and the build answers null;
+// roots grow nothing and leave the tree as it is without them.
+TEST(SegmentCounts, OfZeroOrBelowGrowNothing)
+{
+    for (int32_t segments : {0, -1, -7, kIntMin}) {
+        SCOPED_TRACE(segments);
+        EXPECT_EQ(tolvo_test::Grow({{ID::TREE_SEGMENTS, segments}}).result, nullptr);
+        EXPECT_EQ(tolvo_test::Grow({{ID::TREE_SEGMENTS, segments}}, nullptr, true).result, nullptr);
+#if TOLVO_EDITION != 120
+        const auto alone = tolvo_test::Grow({{ID::ROOT_ENABLE, false}}, nullptr, true);
+        const auto rooted = tolvo_test::Grow({{ID::ROOT_ENABLE, true}, {ID::ROOT_SEGMENTS, segments}}, nullptr, true);
+        ASSERT_NE(rooted.result, nullptr);
+        EXPECT_EQ(tolvo_test::Digest(rooted.result), tolvo_test::Digest(alone.result));
+#endif
+    }
+}
+
+// The description is the table the plug-in is made from: its Init values, fallbacks and
+// copies are those this test's own table expects, one for one.
+TEST(Description, HoldsTheInitValuesAndFallbacksThisTableExpects)
+{
+    const host::Description& description = tolvo_test::TolvoDescription();
+    size_t copied = 0;
+    for (const host::Parameter& d : description.parameters) copied += d.into.empty() ? 0 : 1;
+    EXPECT_EQ(copied, Params().size());
+    for (const Param& p : Params()) {
+        SCOPED_TRACE(p.name);
+        const host::Parameter* d = description.Find(p.id);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->name, p.name);
+        EXPECT_FALSE(d->into.empty());
+        ASSERT_EQ(d->init.has_value(), p.init.has_value());
+        if (p.init) EXPECT_TRUE(SameValue(*d->init, *p.init)) << Show(*d->init);
+        ASSERT_EQ(d->fallback_kept, !p.fallback.has_value());
+        if (p.fallback) {
+            ASSERT_TRUE(d->fallback.has_value());
+            EXPECT_EQ((p.negated ? -1 : 1) * InRecord(*d->fallback), *p.fallback) << Show(*d->fallback);
+        }
+    }
+}

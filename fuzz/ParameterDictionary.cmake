@@ -1,0 +1,26 @@
+# Writes a fuzz target's dictionary: its own words (WORDS, a .dict file) and, with FORM, every
+# parameter name of the description (DESCRIPTION) as the target reads it: FORM flag gives
+# "NAME=", FORM json gives "\"NAME\": ". Run as
+#   cmake -DWORDS=fuzz/x.dict -DDESCRIPTION=Otolvo.res [-DFORM=flag] -DOUTPUT=x.dict -P ParameterDictionary.cmake
+file(READ "${WORDS}" content)
+if(FORM STREQUAL "flag")
+  set(FORMAT "NAME=")
+elseif(FORM STREQUAL "json")
+  set(FORMAT "\\\"NAME\\\": ")
+endif()
+if(DEFINED FORMAT)
+  string(APPEND content "# Every parameter name of ${DESCRIPTION}, added when the targets are built.\n")
+  file(STRINGS "${DESCRIPTION}" lines REGEX "^[ \t]*(BOOL|LONG|REAL|VECTOR|STRING)[ \t]+[0-9]+[ \t]+[A-Z_][A-Z0-9_]*")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^[ \t]*[A-Z]+[ \t]+[0-9]+[ \t]+([A-Z_][A-Z0-9_]*)" _ "${line}")
+    string(REPLACE "NAME" "${CMAKE_MATCH_1}" entry "${FORMAT}")
+    string(APPEND content "\"${entry}\"\n")
+  endforeach()
+endif()
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+  if(old STREQUAL content)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${content}")
