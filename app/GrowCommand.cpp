@@ -127,7 +127,9 @@ std::string Absolute(const std::string& path)
 
 void RunGrow(const GrowOptions& options, std::ostream& out)
 {
-    // What the request says is checked before anything is loaded.
+    // What the request says is checked before anything is loaded. A word after --set that is
+    // no NAME=VALUE comes first: it is most often a file name that lost its -o.
+    for (const std::string& flag : options.sets) CheckSetForm(flag);
     if (!options.output && !options.save_scene)
         throw UsageError("grow needs an output file: -o FILE ending in .glb, .gltf, .obj or .json");
     std::optional<OutputFormat> format;

@@ -54,11 +54,17 @@ const host::Parameter& FindParameter(const host::Description& description, std::
     throw UsageError(message);
 }
 
-Setting SettingFromFlag(const host::Description& description, std::string_view flag)
+void CheckSetForm(std::string_view flag)
 {
     const size_t equals = flag.find('=');
     if (equals == std::string_view::npos || equals == 0)
         throw UsageError("--set takes NAME=VALUE, not '" + std::string(flag) + "'");
+}
+
+Setting SettingFromFlag(const host::Description& description, std::string_view flag)
+{
+    CheckSetForm(flag);
+    const size_t equals = flag.find('=');
     const host::Parameter& p = FindParameter(description, flag.substr(0, equals));
     return Setting{&p, ValueFromText(p, flag.substr(equals + 1))};
 }

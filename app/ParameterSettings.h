@@ -27,6 +27,9 @@ struct Setting {
 // there is one ("unknown parameter TREE_LEVLES; did you mean TREE_LEVELS?").
 const host::Parameter& FindParameter(const host::Description& description, std::string_view name);
 
+// Throws a usage CliError unless `flag` has the form NAME=VALUE.
+void CheckSetForm(std::string_view flag);
+
 // One --set flag's text, NAME=VALUE; throws a usage CliError.
 Setting SettingFromFlag(const host::Description& description, std::string_view flag);
 

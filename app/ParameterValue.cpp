@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -20,6 +21,8 @@ using host::Value;
 using host::ValueType;
 
 constexpr double kPi = 3.14159265358979323846;
+// One degree in radians, as the description converts its ranges.
+constexpr double kDegree = kPi / 180.0;
 
 std::string Lower(std::string_view s)
 {
@@ -79,8 +82,9 @@ CliError Wrong(const Parameter& p, std::string_view given)
     case ValueType::Bool: what = "takes true or false (also 1/0 or on/off)"; break;
     case ValueType::Long: what = "takes a whole number"; break;
     case ValueType::Real:
-        what = p.unit == Unit::Degree ? "takes an angle: a number of radians, or of degrees with the suffix deg (42deg)"
-                                      : "takes a number";
+        what = p.unit == Unit::Degree
+                   ? "takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad)"
+                   : "takes a number";
         break;
     case ValueType::Vector: what = "takes three numbers x,y,z"; break;
     case ValueType::String: what = "takes a text"; break;
@@ -88,28 +92,60 @@ CliError Wrong(const Parameter& p, std::string_view given)
     return UsageError(p.name + " " + what + ", not '" + std::string(given) + "'");
 }
 
-void CheckRange(const Parameter& p, double value)
+// `value` is in stored units (radians for an angle); `in_radians` says whether the user gave
+// radians, which the message then repeats beside the degrees it shows.
+void CheckRange(const Parameter& p, double value, bool in_radians)
 {
     if (!p.min || !p.max) return;
     if (value >= *p.min && value <= *p.max) return;
     std::string given = Shown(p, value);
-    if (p.unit == Unit::Degree) given += " (" + Plain(value) + " radians)";
+    if (p.unit == Unit::Degree && in_radians) given += " (" + Plain(value) + " radians)";
     throw UsageError(p.name + " takes " + (p.unit == Unit::Degree ? "an angle" : "a value") + " from " + ShownRange(p) +
                      ", not " + given);
 }
 
-Value Checked(const Parameter& p, double value, std::string_view given)
+Value Checked(const Parameter& p, double value, std::string_view given, bool in_radians = false)
 {
     if (p.type == ValueType::Long) {
         if (value != std::trunc(value)) throw Wrong(p, given);
-        CheckRange(p, value);
+        CheckRange(p, value, in_radians);
         if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) throw Wrong(p, given);
         return static_cast<int32_t>(value);
     }
-    CheckRange(p, value);
+    CheckRange(p, value, in_radians);
     const auto real = static_cast<TvReal>(value);
     if (!std::isfinite(real)) throw Wrong(p, given);
     return real;
+}
+
+// A real as the user means it: for an angle, degrees unless the suffix rad says radians.
+// The degrees are turned into radians with the same product the description's range was
+// converted with, so that 180 is inside a range that ends at 180 degrees.
+Value CheckedReal(const Parameter& p, double number, std::string_view given, bool radians)
+{
+    if (p.unit == Unit::Degree && !radians) return Checked(p, number * kDegree, given);
+    return Checked(p, number, given, p.unit == Unit::Degree);
+}
+
+enum class AngleSuffix { None, Degrees, Radians };
+
+// Splits "30deg", "30\u00B0" or "0.5rad" (any case, blanks allowed before the suffix) into the
+// number's text and its suffix.
+AngleSuffix SplitSuffix(std::string_view& t)
+{
+    const std::string l = Lower(t);
+    const auto ends = [&](std::string_view suffix) {
+        return l.size() > suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    for (const auto& [suffix, kind] : {std::pair<std::string_view, AngleSuffix>{"deg", AngleSuffix::Degrees},
+                                       {"\u00B0", AngleSuffix::Degrees},
+                                       {"rad", AngleSuffix::Radians}}) {
+        if (ends(suffix)) {
+            t.remove_suffix(suffix.size());
+            return kind;
+        }
+    }
+    return AngleSuffix::None;
 }
 
 void CheckSettable(const Parameter& p)
@@ -142,19 +178,13 @@ Value ValueFromText(const Parameter& p, std::string_view text)
         throw Wrong(p, text);
     }
     case ValueType::Real: {
-        const std::string l = Lower(t);
-        if (l.size() > 3 && l.compare(l.size() - 3, 3, "deg") == 0) {
-            if (p.unit != Unit::Degree)
-                throw UsageError(p.name + " is no angle and takes a plain number, not '" + std::string(text) + "'");
-            const auto degrees = Number(t.substr(0, t.size() - 3));
-            if (!degrees) throw Wrong(p, text);
-            // The same product the description's range was converted with, so that 180deg is in a
-            // range that ends at 180 degrees.
-            return Checked(p, *degrees * (kPi / 180.0), text);
-        }
-        const auto number = Number(t);
+        std::string_view number_text = t;
+        const AngleSuffix suffix = SplitSuffix(number_text);
+        if (suffix != AngleSuffix::None && p.unit != Unit::Degree)
+            throw UsageError(p.name + " is no angle and takes a plain number, not '" + std::string(text) + "'");
+        const auto number = Number(number_text);
         if (!number) throw Wrong(p, text);
-        return Checked(p, *number, text);
+        return CheckedReal(p, *number, text, suffix == AngleSuffix::Radians);
     }
     case ValueType::Vector: {
         double v[3];
@@ -185,9 +215,11 @@ Value ValueFromJson(const Parameter& p, const nlohmann::ordered_json& json)
         if (json.is_number() && (json.get<double>() == 0 || json.get<double>() == 1)) return json.get<double>() == 1;
         throw Wrong(p, given);
     case ValueType::Long:
-    case ValueType::Real:
         if (!json.is_number()) throw Wrong(p, given);
         return Checked(p, json.get<double>(), given);
+    case ValueType::Real:
+        if (!json.is_number()) throw Wrong(p, given);
+        return CheckedReal(p, json.get<double>(), given, false);
     case ValueType::Vector:
         if (!json.is_array() || json.size() != 3 || !json[0].is_number() || !json[1].is_number() || !json[2].is_number())
             throw Wrong(p, given);
@@ -207,6 +239,51 @@ std::string ShownValue(const Parameter& p, const Value& value)
     if (const auto* v = std::get_if<TvVector>(&value))
         return host::io::ShortestText(v->x) + "," + host::io::ShortestText(v->y) + "," + host::io::ShortestText(v->z);
     return "\"" + std::get<std::string>(value) + "\"";
+}
+
+namespace {
+
+// The shortest degrees that --set or a parameters file turns back into exactly `radians`;
+// nothing when no decimal number of degrees does (then the value is written in radians).
+std::optional<double> DegreesFor(TvReal radians)
+{
+    const double exact = static_cast<double>(radians) / kDegree;
+    const auto reads_back = [&](double degrees) { return static_cast<TvReal>(degrees * kDegree) == radians; };
+    for (int digits = 1; digits <= 17; ++digits) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*g", digits, exact);
+        const double degrees = std::strtod(text, nullptr);
+        if (reads_back(degrees)) return degrees;
+    }
+    // The neighbours of the quotient: the product of one of them may round to the value where
+    // the quotient's own does not.
+    double up = exact, down = exact;
+    for (int step = 0; step < 4; ++step) {
+        up = std::nextafter(up, std::numeric_limits<double>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<double>::infinity());
+        if (reads_back(up)) return up;
+        if (reads_back(down)) return down;
+    }
+    return std::nullopt;
+}
+
+double Widened(TvReal value) { return std::strtod(host::io::ShortestText(value).c_str(), nullptr); }
+
+} // namespace
+
+nlohmann::ordered_json FileValue(const Parameter& p, const Value& value)
+{
+    if (const auto* b = std::get_if<bool>(&value)) return *b;
+    if (const auto* l = std::get_if<int32_t>(&value)) return *l;
+    if (const auto* r = std::get_if<TvReal>(&value)) {
+        if (!std::isfinite(*r)) return nullptr;
+        if (p.unit != Unit::Degree) return Widened(*r);
+        if (const auto degrees = DegreesFor(*r)) return *degrees;
+        return host::io::ShortestText(*r) + "rad";
+    }
+    if (const auto* v = std::get_if<TvVector>(&value))
+        return nlohmann::ordered_json::array({Widened(v->x), Widened(v->y), Widened(v->z)});
+    return std::get<std::string>(value);
 }
 
 std::string ShownRange(const Parameter& p)

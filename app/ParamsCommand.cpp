@@ -107,8 +107,8 @@ void PrintTable(const host::Description& description, const host::Container& def
     out << "\nDEFAULT is what a new object starts with (\u2014: nothing, and the build uses its fallback).\n"
            "FALLBACK is what a build uses when the object holds no value (kept: the value of the last\n"
            "build, \u2014: the build reads none).\n"
-           "Angles are shown in degrees: give them in radians, or in degrees with the suffix deg\n"
-           "(--set TREE_BRANCH_ANGLE=42deg). Bools take true/false, 1/0 or on/off.\n";
+           "Values are given in the units shown: angles in degrees (--set TREE_BRANCH_ANGLE=30, also\n"
+           "30deg or 30\u00B0; 0.5rad for radians). Bools take true/false, 1/0 or on/off.\n";
 }
 
 } // namespace

@@ -34,14 +34,19 @@ int Run(int argc, char** argv)
                              "The file to write; its extension tells the kind: .glb or .gltf (glTF 2.0; a .gltf "
                              "with its .bin beside it), .obj (with its .mtl beside it), .json (the scene dump)");
     grow_command->add_option("--params", grow.params,
-                             "A JSON file of parameters, {\"TREE_LEVELS\": 5, \"ROOT_ENABLE\": true}; null removes "
-                             "a parameter so that the build uses its fallback. Applied before every --set");
+                             "A JSON file of parameters, {\"TREE_LEVELS\": 5, \"TREE_BRANCH_ANGLE\": 30, \"ROOT_ENABLE\": "
+                             "true}, in the units 'tolvo params' shows (angles in degrees; \"0.5rad\" for radians); "
+                             "null removes a parameter so that the build uses its fallback. Applied before every --set");
     grow_command->add_option("--set", grow.sets,
-                             "Set one parameter, NAME=VALUE (names as 'tolvo params' lists them, in any case; "
-                             "angles in radians or with the suffix deg, 42deg; bools true/false, 1/0, on/off). "
-                             "May be given many times; applied in order")
+                             "Set parameters, NAME=VALUE: one or several after one --set, and --set may be given "
+                             "many times (--set TREE_LEVELS=5 TREE_BRANCH_ANGLE=30 --set ROOT_ENABLE=on); applied "
+                             "in order after --params. Names as 'tolvo params' lists them, in any case; values in "
+                             "the units it shows: angles in degrees (30, 30deg or 30\u00B0; 0.5rad for radians), "
+                             "bools true/false, 1/0 or on/off")
+        ->type_name("NAME=VALUE...")
         ->take_all()
-        ->allow_extra_args(false);
+        ->allow_extra_args(true)
+        ->expected(1, CLI::detail::expected_max_vector_size);
     grow_command->add_option("--leaf", grow.leaf,
                              "The leaf shape: an OBJ file (faces of 3 or 4 vertices) or a JSON file "
                              "{\"points\", \"polygons\", \"uvw\"} in the host's coordinates");

@@ -16,12 +16,13 @@
 
 namespace {
 
-std::string ValueText(const host::Value& value)
+// An angle is written in the radians the host holds, with the suffix that says so.
+std::string ValueText(const host::Parameter& p, const host::Value& value)
 {
     using host::io::ShortestText;
     if (const auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
     if (const auto* l = std::get_if<int32_t>(&value)) return std::to_string(*l);
-    if (const auto* r = std::get_if<TvReal>(&value)) return ShortestText(*r);
+    if (const auto* r = std::get_if<TvReal>(&value)) return ShortestText(*r) + (p.unit == host::Unit::Degree ? "rad" : "");
     if (const auto* v = std::get_if<TvVector>(&value))
         return ShortestText(v->x) + "," + ShortestText(v->y) + "," + ShortestText(v->z);
     return std::get<std::string>(value);
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tolvo_fuzz::CheckAccepted(description, setting);
     FUZZ_CHECK(setting.value.has_value(), "a flag that removes its parameter");
 
-    const std::string written = setting.parameter->name + "=" + ValueText(*setting.value);
+    const std::string written = setting.parameter->name + "=" + ValueText(*setting.parameter, *setting.value);
     tolvo_cli::Setting again;
     try {
         again = tolvo_cli::SettingFromFlag(description, written);

@@ -13,19 +13,11 @@
 #include "InProcess.h"
 #include "JsonFile.h"
 #include "ParameterCheck.h"
+#include "ParameterValue.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json ToJson(const host::Value& value)
-{
-    if (const auto* b = std::get_if<bool>(&value)) return *b;
-    if (const auto* l = std::get_if<int32_t>(&value)) return *l;
-    if (const auto* r = std::get_if<TvReal>(&value)) return static_cast<double>(*r);
-    if (const auto* v = std::get_if<TvVector>(&value)) return Json::array({v->x, v->y, v->z});
-    return std::get<std::string>(value);
-}
 
 } // namespace
 
@@ -56,11 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto object = tolvo_test::NewTolvo();
     tolvo_cli::Apply(*object, settings);
 
-    // Written back: each parameter once, as the container now holds it.
+    // Written back: each parameter once, as the container now holds it, in the form
+    // --save-params writes (angles in degrees).
     Json written = Json::object();
     for (const auto& s : settings) {
         const host::Value* v = object->container().Find(s.parameter->id);
-        written[s.parameter->name] = v != nullptr ? ToJson(*v) : Json(nullptr);
+        written[s.parameter->name] = v != nullptr ? tolvo_cli::FileValue(*s.parameter, *v) : Json(nullptr);
     }
     const std::string text = written.dump();
     const std::string& again = tolvo_fuzz::InputFile(text, ".json");

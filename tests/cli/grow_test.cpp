@@ -190,6 +190,53 @@ TEST(Grow, LaterSetWinsOverParamsFileAndEarlierSet)
     EXPECT_EQ(dump["container"]["1000"], 1);
 }
 
+// Every way of writing an angle, on the command line and in a parameters file, stores the same
+// radians: degrees by default, as `tolvo params` shows them.
+TEST(Grow, AnAngleInEveryFormStoresTheSameRadians)
+{
+    TempFolder dir;
+    const std::vector<std::vector<std::string>> forms{
+        {"--set", "TREE_BRANCH_ANGLE=30"},
+        {"--set", "TREE_BRANCH_ANGLE=30deg"},
+        {"--set", "tree_branch_angle=30\u00B0"},
+        {"--set", "TREE_BRANCH_ANGLE=0.5235987755982988rad"},
+        {"--params", dir.Write("number.json", R"({"TREE_BRANCH_ANGLE": 30})")},
+        {"--params", dir.Write("sign.json", "{\"TREE_BRANCH_ANGLE\": \"30\u00B0\"}")},
+        {"--params", dir.Write("radians.json", R"({"TREE_BRANCH_ANGLE": "0.5235987755982988rad"})")},
+    };
+    const double stored = static_cast<double>(static_cast<TvReal>(30 * (3.14159265358979323846 / 180)));
+    std::string first;
+    for (size_t k = 0; k < forms.size(); ++k) {
+        std::vector<std::string> args{TolvoExecutable(), "grow", "--set", "TREE_LEVELS=2"};
+        args.insert(args.end(), forms[k].begin(), forms[k].end());
+        const std::string out = dir.File("tree" + std::to_string(k) + ".json");
+        args.insert(args.end(), {"-o", out});
+        const auto run = RunProgram(args);
+        ASSERT_EQ(run.exit_code, 0) << forms[k].back() << ": " << run.err;
+        const std::string dump = tolvo_test::ReadText(out);
+        EXPECT_EQ(nlohmann::json::parse(dump)["container"]["1003"].get<double>(), stored) << forms[k].back();
+        if (k == 0) first = dump;
+        else EXPECT_EQ(dump, first) << forms[k].back();
+    }
+}
+
+// One --set takes several NAME=VALUE after it, as its help says; --set may be repeated too.
+TEST(Grow, OneSetTakesSeveralValuesAndLaterOnesWin)
+{
+    TempFolder dir;
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=3", "TREE_SIDES=5", "tree_levels=2", "--set",
+                                 "LEAF_COUNT=2", "-o", dir.File("tree.json")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto dump = nlohmann::json::parse(tolvo_test::ReadText(dir.File("tree.json")));
+    EXPECT_EQ(dump["container"]["1000"], 2);
+    EXPECT_EQ(dump["container"]["1010"], 5);
+    EXPECT_EQ(dump["container"]["1028"], 2);
+    // A word after --set that is no NAME=VALUE (a forgotten -o, say) is named.
+    const auto stray = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=3", "tree.glb"}, dir.path().string());
+    EXPECT_EQ(stray.exit_code, 2);
+    EXPECT_NE(stray.err.find("--set takes NAME=VALUE, not 'tree.glb'"), std::string::npos) << stray.err;
+}
+
 TEST(Grow, BothSwitchesOffWritesAnEmptyHierarchy)
 {
     TempFolder dir;

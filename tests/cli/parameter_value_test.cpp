@@ -51,9 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Good{"whole_number_with_plus", "TREE_SIDES", "+8", int32_t{8}},
                       Good{"real", "TREE_LENGTH", "115.5", static_cast<TvReal>(115.5)},
                       Good{"real_exponent", "TREE_GRAVITY", "4e-2", static_cast<TvReal>(0.04)},
-                      Good{"angle_in_radians", "TREE_BRANCH_ANGLE", "0.5", static_cast<TvReal>(0.5)},
-                      Good{"angle_in_degrees", "TREE_BRANCH_ANGLE", "42deg", static_cast<TvReal>(42 * (kPi / 180))},
+                      // Angles in the degrees `tolvo params` shows, whichever way they are written.
+                      Good{"angle_plain_is_degrees", "TREE_BRANCH_ANGLE", "30", static_cast<TvReal>(30 * (kPi / 180))},
+                      Good{"angle_in_deg", "TREE_BRANCH_ANGLE", "30deg", static_cast<TvReal>(30 * (kPi / 180))},
+                      Good{"angle_with_degree_sign", "TREE_BRANCH_ANGLE", "30\u00B0", static_cast<TvReal>(30 * (kPi / 180))},
+                      Good{"angle_with_blank_before_unit", "TREE_BEND_X", " -12.5 deg ", static_cast<TvReal>(-12.5 * (kPi / 180))},
+                      Good{"angle_in_radians", "TREE_BRANCH_ANGLE", "0.5rad", static_cast<TvReal>(0.5)},
+                      Good{"angle_in_radians_upper_case", "LEAF_TWIST", "-1.25RAD", static_cast<TvReal>(-1.25)},
                       Good{"angle_at_the_end_of_its_range", "TREE_BRANCH_ANGLE", "-180DEG", static_cast<TvReal>(-180 * (kPi / 180))},
+                      Good{"angle_plain_at_the_end_of_its_range", "TREE_BEND_Z", "360", static_cast<TvReal>(360 * (kPi / 180))},
                       Good{"bool_true", "TREE_CONTINUOUS", "true", true},
                       Good{"bool_off", "TREE_CONTINUOUS", "Off", false},
                       Good{"bool_one", "TREE_SHOW_WOOD", "1", true},
@@ -93,14 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"long_beyond_32_bits", "TREE_SIDES", "99999999999", "TREE_SIDES takes a value from 3 to 64, not 99999999999"},
         Bad{"real_below_range", "LEAF_ALIGN", "-2", "LEAF_ALIGN takes a value from -1 to 1, not -2"},
         Bad{"angle_beyond_range", "TREE_BRANCH_ANGLE", "200deg",
-            TOLVO_EDITION == 120 ? "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 200\u00B0 (3.490659 radians)"
-                                 : "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 200\u00B0 (3.490658504 radians)"},
-        Bad{"angle_in_radians_beyond_range", "TREE_BRANCH_ANGLE", "4",
+            "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 200\u00B0"},
+        // The value the user typed, once taken as 30 radians.
+        Bad{"plain_angle_beyond_range", "TREE_BRANCH_ANGLE", "181", "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 181\u00B0"},
+        Bad{"angle_in_radians_beyond_range", "TREE_BRANCH_ANGLE", "4rad",
             TOLVO_EDITION == 120 ? "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 229.1831\u00B0 (4 radians)"
                                  : "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 229.1831181\u00B0 (4 radians)"},
         Bad{"degrees_on_a_length", "TREE_LENGTH", "5deg", "TREE_LENGTH is no angle and takes a plain number, not '5deg'"},
+        Bad{"radians_on_a_factor", "TREE_LENGTH_FACTOR", "0.5rad", "TREE_LENGTH_FACTOR is no angle and takes a plain number, not '0.5rad'"},
+        Bad{"degree_sign_on_a_long", "TREE_LEVELS", "5\u00B0", "TREE_LEVELS takes a whole number, not '5\u00B0'"},
         Bad{"word_for_an_angle", "TREE_BRANCH_ANGLE", "wide",
-            "TREE_BRANCH_ANGLE takes an angle: a number of radians, or of degrees with the suffix deg (42deg), not 'wide'"},
+            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), not 'wide'"},
+        Bad{"unit_alone", "TREE_BRANCH_ANGLE", "deg",
+            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), not 'deg'"},
+        Bad{"two_units", "TREE_BRANCH_ANGLE", "30degrad",
+            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), not '30degrad'"},
         Bad{"not_a_number", "TREE_LENGTH", "nan", "TREE_LENGTH takes a number, not 'nan'"},
         Bad{"empty_real", "TREE_LENGTH", "", "TREE_LENGTH takes a number, not ''"},
         Bad{"word_for_a_bool", "TREE_CONTINUOUS", "yes", "TREE_CONTINUOUS takes true or false (also 1/0 or on/off), not 'yes'"},
@@ -114,6 +127,17 @@ TEST(ParameterValueJson, TakesJsonValuesAndStringsInTheTextForm)
     EXPECT_EQ(ValueFromJson(Named("TREE_LENGTH"), J(7)), host::Value(static_cast<TvReal>(7)));
     EXPECT_EQ(ValueFromJson(Named("TREE_CONTINUOUS"), J(false)), host::Value(false));
     EXPECT_EQ(ValueFromJson(Named("TREE_BRANCH_ANGLE"), J("42deg")), host::Value(static_cast<TvReal>(42 * (kPi / 180))));
+    // An angle in a file is in degrees as well: a number, or a text in any of the forms of --set.
+    EXPECT_EQ(ValueFromJson(Named("TREE_BRANCH_ANGLE"), J(30)), host::Value(static_cast<TvReal>(30 * (kPi / 180))));
+    EXPECT_EQ(ValueFromJson(Named("TREE_BEND_X"), J(-7.5)), host::Value(static_cast<TvReal>(-7.5 * (kPi / 180))));
+    EXPECT_EQ(ValueFromJson(Named("LEAF_ANGLE"), J("30\u00B0")), host::Value(static_cast<TvReal>(30 * (kPi / 180))));
+    EXPECT_EQ(ValueFromJson(Named("LEAF_ANGLE"), J("0.5rad")), host::Value(static_cast<TvReal>(0.5)));
+    try {
+        ValueFromJson(Named("TREE_BRANCH_ANGLE"), J(1718.87));
+        FAIL();
+    } catch (const CliError& e) {
+        EXPECT_STREQ(e.what(), "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 1718.87\u00B0");
+    }
     EXPECT_THROW(ValueFromJson(Named("TREE_LEVELS"), J(4.5)), CliError);
     EXPECT_THROW(ValueFromJson(Named("TREE_LEVELS"), J::array({1})), CliError);
     EXPECT_THROW(ValueFromJson(Named("TREE_CONTINUOUS"), J(2)), CliError);
@@ -126,3 +150,27 @@ TEST(ParameterValueJson, TakesJsonValuesAndStringsInTheTextForm)
 }
 
 } // namespace
+
+// What --save-params and `params --values` write reads back to the same bits, through the text
+// of a JSON file, and an angle is written in degrees.
+TEST(ParameterValueFile, ReadsBackToTheSameBitsThroughTheFilesText)
+{
+    using J = nlohmann::ordered_json;
+    const auto round_trip = [](const host::Parameter& p, const host::Value& v) {
+        return ValueFromJson(p, J::parse(J::array({tolvo_cli::FileValue(p, v)}).dump())[0]);
+    };
+    const auto object = tolvo_test::NewTolvo();
+    for (const host::Parameter& p : tolvo_test::TolvoDescription().parameters) {
+        const host::Value* v = object->container().Find(p.id);
+        if (v == nullptr || p.read_only) continue;
+        EXPECT_EQ(round_trip(p, *v), *v) << p.name;
+    }
+    const host::Parameter& angle = Named("TREE_BEND_X");
+    EXPECT_EQ(tolvo_cli::FileValue(angle, static_cast<TvReal>(30 * (kPi / 180))), J(30));
+    EXPECT_EQ(tolvo_cli::FileValue(Named("TREE_GRAVITY"), static_cast<TvReal>(0.7)), J(0.7));
+    // Angles no short number of degrees gives: every one still reads back as it was.
+    for (int k = -1000; k <= 1000; k += 7) {
+        const auto radians = static_cast<TvReal>(k * 0.00612345678901);
+        EXPECT_EQ(round_trip(angle, radians), host::Value(radians)) << k;
+    }
+}
