@@ -12,6 +12,7 @@
 #include "ObjWriter.h"
 #include "OutputFiles.h"
 #include "OutputFormat.h"
+#include "ParameterFile.h"
 #include "ParameterSettings.h"
 #include "PluginSession.h"
 #include "SceneDump.h"
@@ -130,8 +131,11 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     // What the request says is checked before anything is loaded. A word after --set that is
     // no NAME=VALUE comes first: it is most often a file name that lost its -o.
     for (const std::string& flag : options.sets) CheckSetForm(flag);
-    if (!options.output && !options.save_scene)
+    if (!options.output && !options.save_scene && !options.save_params)
         throw UsageError("grow needs an output file: -o FILE ending in .glb, .gltf, .obj or .json");
+    if (options.save_params && Extension(*options.save_params) != ".json")
+        throw UsageError("--save-params writes a parameters file in JSON: give it a name ending in .json, not '" +
+                         *options.save_params + "'");
     std::optional<OutputFormat> format;
     if (options.output) {
         format = FormatOf(*options.output);
@@ -178,16 +182,23 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
         const host::io::WriteResult written = Write(*format, *options.output, *generator, *result, files);
         if (!written.ok) throw Failure(written.error);
     }
+    const size_t tree_files = files.targets().size();
+    if (options.save_params) {
+        std::ostream* params = files.Add(*options.save_params, &error);
+        if (params == nullptr) throw Failure("cannot save the parameters to " + *options.save_params + ": " + error);
+        *params << ParametersFileText(description, generator->container());
+    }
     if (options.save_scene && !host::SaveScene(*document, *options.save_scene, &error))
         throw Failure("cannot save the scene to " + *options.save_scene + ": " + error);
     if (!files.Commit(&error)) throw Failure(error);
 
     const std::vector<std::string>& written = files.targets();
-    if (!written.empty()) {
+    if (tree_files > 0) {
         out << "Wrote " << written.front();
-        for (size_t i = 1; i < written.size(); ++i) out << (i + 1 == written.size() ? " and " : ", ") << written[i];
+        for (size_t i = 1; i < tree_files; ++i) out << (i + 1 == tree_files ? " and " : ", ") << written[i];
         out << "\n";
     }
+    if (options.save_params) out << "Saved the parameters to " << written.back() << "\n";
     if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
     out << SummaryText(SizeOf(*result));
 }

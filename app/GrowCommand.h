@@ -15,6 +15,7 @@ struct GrowOptions {
     std::optional<std::string> leaf;       // --leaf FILE.obj|FILE.json
     std::optional<std::string> scene;      // --scene FILE
     std::optional<std::string> save_scene; // --save-scene FILE
+    std::optional<std::string> save_params; // --save-params FILE.json
     std::optional<std::string> plugins;    // --plugins DIR
     std::optional<std::string> output;     // -o FILE
 };

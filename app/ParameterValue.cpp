@@ -269,6 +269,15 @@ std::optional<double> DegreesFor(TvReal radians)
 
 double Widened(TvReal value) { return std::strtod(host::io::ShortestText(value).c_str(), nullptr); }
 
+// A whole number as one (115, not 115.0): it reads back to the same double. Not -0, which
+// would read back as 0.
+nlohmann::ordered_json FileNumber(double value)
+{
+    if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value)))
+        return static_cast<int64_t>(value);
+    return value;
+}
+
 } // namespace
 
 nlohmann::ordered_json FileValue(const Parameter& p, const Value& value)
@@ -277,12 +286,12 @@ nlohmann::ordered_json FileValue(const Parameter& p, const Value& value)
     if (const auto* l = std::get_if<int32_t>(&value)) return *l;
     if (const auto* r = std::get_if<TvReal>(&value)) {
         if (!std::isfinite(*r)) return nullptr;
-        if (p.unit != Unit::Degree) return Widened(*r);
-        if (const auto degrees = DegreesFor(*r)) return *degrees;
+        if (p.unit != Unit::Degree) return FileNumber(Widened(*r));
+        if (const auto degrees = DegreesFor(*r)) return FileNumber(*degrees);
         return host::io::ShortestText(*r) + "rad";
     }
     if (const auto* v = std::get_if<TvVector>(&value))
-        return nlohmann::ordered_json::array({Widened(v->x), Widened(v->y), Widened(v->z)});
+        return nlohmann::ordered_json::array({FileNumber(Widened(v->x)), FileNumber(Widened(v->y)), FileNumber(Widened(v->z))});
     return std::get<std::string>(value);
 }
 

@@ -52,6 +52,9 @@ int Run(int argc, char** argv)
                              "{\"points\", \"polygons\", \"uvw\"} in the host's coordinates");
     grow_command->add_option("--scene", grow.scene, "Grow the Tolvo object of this scene file instead of a new one");
     grow_command->add_option("--save-scene", grow.save_scene, "Save the scene, with the parameters applied, to this file");
+    grow_command->add_option("--save-params", grow.save_params,
+                             "Save the parameters the tree was grown with to this JSON file, by name and in the "
+                             "units 'tolvo params' shows; '--params FILE.json' grows the same tree again");
     grow_command->add_option("--plugins", grow.plugins,
                              "The plug-in folder to load (holding the library and its res folder); by default the "
                              "one beside the executable");

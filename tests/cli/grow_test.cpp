@@ -237,6 +237,35 @@ TEST(Grow, OneSetTakesSeveralValuesAndLaterOnesWin)
     EXPECT_NE(stray.err.find("--set takes NAME=VALUE, not 'tree.glb'"), std::string::npos) << stray.err;
 }
 
+// --save-params writes the parameters by name, angles in degrees, and --params grows the same
+// tree from them: values from a file and from --set in every form, and a removed entry (null),
+// whose fallback the second build takes again.
+TEST(Grow, SavedParametersGrowTheSameTreeAgain)
+{
+    TempFolder dir;
+    const std::string params =
+        dir.Write("p.json", R"({"TREE_LEVELS": 3, "TREE_JITTER": null, "LEAF_SEGMENTS": 2, "TREE_BRANCH_ANGLE": 33.3})");
+    const std::string leaf = tolvo_test::IoFixture("leaf.obj");
+    const auto first = RunProgram({TolvoExecutable(), "grow", "--params", params, "--set", "LEAF_COUNT=3",
+                                   "TREE_BEND_X=0.123456rad", "LEAF_ANGLE=-12.5\u00B0", "--leaf", leaf, "--save-params",
+                                   dir.File("saved.json"), "-o", dir.File("first.json")});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_NE(first.out.find("Saved the parameters to " + dir.File("saved.json") + "\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Wrote " + dir.File("first.json") + "\n"), std::string::npos) << first.out;
+
+    const auto saved = nlohmann::json::parse(tolvo_test::ReadText(dir.File("saved.json")));
+    EXPECT_EQ(saved["TREE_LEVELS"], 3);
+    EXPECT_EQ(saved["TREE_BRANCH_ANGLE"], 33.3);
+    EXPECT_EQ(saved["LEAF_ANGLE"], -12.5);
+    EXPECT_TRUE(saved["TREE_JITTER"].is_null());
+    EXPECT_FALSE(saved.contains("TREE_VERSION")) << "read-only parameters are the object's to write";
+
+    const auto second = RunProgram({TolvoExecutable(), "grow", "--params", dir.File("saved.json"), "--leaf", leaf, "-o",
+                                    dir.File("second.json")});
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(tolvo_test::ReadText(dir.File("second.json")), tolvo_test::ReadText(dir.File("first.json")));
+}
+
 TEST(Grow, BothSwitchesOffWritesAnEmptyHierarchy)
 {
     TempFolder dir;
