@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "CliError.h"
+#include "ParameterDetail.h"
+#include "ParameterFile.h"
 #include "ParameterValue.h"
 #include "PluginSession.h"
 #include "model/Node.h"
@@ -115,14 +117,20 @@ void PrintTable(const host::Description& description, const host::Container& def
 
 void RunParams(const ParamsOptions& options, std::ostream& out)
 {
+    if (options.values + options.json + !options.names.empty() > 1)
+        throw UsageError("params lists one thing at a time: give NAME..., --values or --json, not two of them");
     PluginSession session(options.plugins);
+    if (!options.names.empty()) return PrintParameterDetails(session, options.names, out);
     host::Container defaults;
     {
         const auto object = host::CreatePluginObject(session.type());
         if (!object) throw Failure("the Tolvo object could not be made");
         defaults = object->container();
     }
-    if (options.json) PrintJson(session.description(), defaults, out);
+    // The values a new object starts with. A preset's values are applied on top of them here,
+    // once presets exist, so that --values --preset P prints what `grow --preset P` grows.
+    if (options.values) out << ParametersFileText(session.description(), defaults);
+    else if (options.json) PrintJson(session.description(), defaults, out);
     else PrintTable(session.description(), defaults, out);
 }
 

@@ -60,8 +60,16 @@ int Run(int argc, char** argv)
                              "one beside the executable");
 
     ParamsOptions params;
-    CLI::App* params_command = app.add_subcommand("params", "List every parameter with its ID, type, default and range.");
+    CLI::App* params_command = app.add_subcommand(
+        "params", "List every parameter with its ID, type, default and range; or some of them in full; or their values "
+                  "as a parameters file.");
+    params_command->add_option("NAME", params.names,
+                               "Print these parameters in full (in any case): label, group, help, type and unit, "
+                               "range, Init and Fallback, and what enables them");
     params_command->add_flag("--json", params.json, "Print the list as JSON, for programs");
+    params_command->add_flag("--values", params.values,
+                             "Print a parameters file of the values a new object starts with, every parameter by "
+                             "name in the units shown; a starting point to edit for 'tolvo grow --params'");
     params_command->add_option("--plugins", params.plugins, "The plug-in folder to load");
 
     try {
