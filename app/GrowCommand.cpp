@@ -1,6 +1,7 @@
 #include "GrowCommand.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "ParameterSettings.h"
 #include "PluginSession.h"
 #include "SceneDump.h"
+#include "SizeEstimate.h"
 #include "TreeSummary.h"
 #include "build/Generator.h"
 #include "model/Document.h"
@@ -73,10 +75,66 @@ void PutFirst(host::Object& parent, std::unique_ptr<host::Object> child)
     for (auto& c : rest) parent.AppendChild(std::move(c));
 }
 
+// A count as people read it: 12,345,678; very large ones as 1.2e+15.
+std::string CountText(double n)
+{
+    if (n >= 1e15) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2g", n);
+        return text;
+    }
+    const std::string digits = std::to_string(static_cast<long long>(n));
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+// The tree over the generator's bounds, told with the bounds, the size asked for, and the
+// parameters of which a smaller value alone brings it within them; empty when the count here
+// finds the tree within the bounds (then something else failed).
+std::string TooLarge(const host::Object& generator, const host::Description& description, const host::Container& init)
+{
+    const host::Container& c = generator.container();
+    const ParameterLookup value = [&](const char* name) -> double {
+        const host::Parameter* p = description.FindByName(name);
+        if (p == nullptr) return 0;
+        return static_cast<double>(c.Find(p->id) != nullptr ? c.GetReal(p->id, 0) : init.GetReal(p->id, 0));
+    };
+    double leaf_points = 4, leaf_polygons = 1;
+    if (const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child())) {
+        leaf_points = static_cast<double>(shape->points().size());
+        leaf_polygons = static_cast<double>(shape->polygons().size());
+    }
+    const SizeEstimate size = EstimateSize(value, leaf_points, leaf_polygons);
+    if (size.Fits()) return {};
+
+    std::string text = "the tree is larger than the generator builds. A build holds at most " + CountText(kBuildLimit) +
+                       " points and as many polygons, wood and leaves together, and its count visits at most " +
+                       CountText(kBuildLimit) + " segments, branches and leaves; these parameters ask for about " +
+                       CountText(size.points) + " points and " + CountText(size.polygons) + " polygons";
+    if (size.visits > kBuildLimit) text += ", and " + CountText(size.visits) + " visits";
+    text += ".";
+
+    std::vector<std::pair<std::string, long long>> candidates;
+    for (const host::Parameter& p : description.parameters)
+        if (p.type == host::ValueType::Long && !p.read_only)
+            candidates.emplace_back(p.name, p.min ? static_cast<long long>(*p.min) : 0);
+    const std::vector<Lowering> lowerings = LoweringsThatFit(value, leaf_points, leaf_polygons, candidates);
+    if (lowerings.empty()) return text + " Fewer levels, branches, segments, sides or leaves make it smaller.";
+    text += " Each of these alone brings it within:";
+    for (size_t i = 0; i < lowerings.size() && i < 4; ++i)
+        text += std::string(i == 0 ? " " : ", ") + lowerings[i].name + "=" + std::to_string(lowerings[i].within) +
+                " (now " + std::to_string(lowerings[i].now) + ")";
+    return text + ".";
+}
+
 // Why a build answered nothing: the settings that leave a tree without a leaf polygon, in the
 // order a user would look for them, else the size limit. Values the container lacks are
 // taken as the object's fallbacks would give them.
-std::string NoGeometry(const host::Object& generator, const host::Description& description)
+std::string NoGeometry(const host::Object& generator, const host::Description& description, const host::Container& init)
 {
     const std::string message = "the generator made no geometry: ";
     const host::Container& c = generator.container();
@@ -88,10 +146,14 @@ std::string NoGeometry(const host::Object& generator, const host::Description& d
     const auto said = [](const char* name, int32_t v) { return std::string(name) + " is " + std::to_string(v); };
 
     if (const auto count = value("LEAF_COUNT", 1); count && *count <= 0)
-        return message + said("LEAF_COUNT", *count) + ", and a tree without leaves makes nothing";
+        return message + said("LEAF_COUNT", *count) +
+               ", and a tree without leaves makes nothing. For a bare tree, keep LEAF_COUNT at 1 or more and set "
+               "TREE_SHOW_LEAVES=off: the leaves are grown but left out of the result";
     const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child());
     if (shape != nullptr && shape->polygons().size() == 0)
-        return message + "the leaf shape has no polygons, and a tree without leaves makes nothing";
+        return message +
+               "the leaf shape has no polygons, and a tree without leaves makes nothing. For a bare tree, give a leaf "
+               "shape with polygons (or none, for the built-in leaf) and set TREE_SHOW_LEAVES=off";
     if (const auto* levels = description.FindByName("TREE_LEVELS"); levels != nullptr && c.Find(levels->id) != nullptr &&
                                                                      c.GetLong(levels->id, 1) <= 0)
         return message + said("TREE_LEVELS", c.GetLong(levels->id, 1)) + ": the tree has no segment to grow";
@@ -99,10 +161,19 @@ std::string NoGeometry(const host::Object& generator, const host::Description& d
         return message + said("TREE_MAX_DEPTH", *depth) + " while TREE_CONTINUOUS is on: not even the trunk grows";
     if (const auto segments = value("LEAF_SEGMENTS", 0); segments && *segments < 0)
         return message + said("LEAF_SEGMENTS", *segments) + ": no segment carries leaves, not even the tips";
+    if (const std::string too_large = TooLarge(generator, description, init); !too_large.empty()) return message + too_large;
     return message +
            "most likely the tree is larger than the generator builds (it has a limit of points and polygons that keeps "
            "a build within memory), or the memory ran out. Fewer levels, branches, segments, sides or leaves make it "
            "smaller.";
+}
+
+// What a new object holds: the values a build takes for those the object lacks, as near as the
+// command line knows them.
+host::Container NewObjectValues(const PluginSession& session)
+{
+    const auto object = host::CreatePluginObject(session.type());
+    return object ? object->container() : host::Container{};
 }
 
 host::io::WriteResult Write(OutputFormat format, const std::string& path, const host::Object& generator,
@@ -175,7 +246,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     if (leaf) PutFirst(*generator, std::move(leaf));
 
     const host::Object* result = host::BuildGenerator(*generator);
-    if (result == nullptr) throw Failure(NoGeometry(*generator, description));
+    if (result == nullptr) throw Failure(NoGeometry(*generator, description, NewObjectValues(session)));
 
     host::io::OutputFiles files;
     if (format) {

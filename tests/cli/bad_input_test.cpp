@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown_flag", {"grow", "--colour", "red", "-o", "tree.glb"}, 2, "--colour"},
         BadCase{"no_command", {}, 2, "Run 'tolvo --help'"},
         BadCase{"no_leaves", {"grow", "--set", "LEAF_COUNT=0", "-o", "tree.glb"}, 1,
-                "the generator made no geometry: LEAF_COUNT is 0, and a tree without leaves makes nothing"},
+                "the generator made no geometry: LEAF_COUNT is 0, and a tree without leaves makes nothing. For a bare "
+                "tree, keep LEAF_COUNT at 1 or more and set TREE_SHOW_LEAVES=off"},
         BadCase{"no_levels", {"grow", "--set", "TREE_LEVELS=0", "-o", "tree.glb"}, 1,
                 "the generator made no geometry: TREE_LEVELS is 0: the tree has no segment to grow"},
         BadCase{"no_depth", {"grow", "--set", "TREE_MAX_DEPTH=0", "-o", "tree.glb"}, 1,
@@ -111,10 +112,26 @@ TEST(BadInputBuild, TreeOverTheSizeLimitSaysWhyNothingCameBack)
     const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=12", "--set", "TREE_BRANCHES=8", "--set",
                           "TREE_MAX_DEPTH=12", "--set", "LEAF_SEGMENTS=16", "--set", "LEAF_COUNT=50", "-o", dir.File("tree.glb")});
     EXPECT_EQ(run.exit_code, 1) << run.out;
-    EXPECT_NE(run.err.find("the generator made no geometry: most likely the tree is larger than the generator builds"),
+    // The bounds, how far over them the request is, and what alone brings it back within.
+    EXPECT_NE(run.err.find("the generator made no geometry: the tree is larger than the generator builds. A build holds at "
+                           "most 33,554,432 points and as many polygons, wood and leaves together"),
               std::string::npos)
         << run.err;
+    EXPECT_NE(run.err.find("these parameters ask for about 22,606,709,260,940 points and 5,945,877,539,385 polygons"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Each of these alone brings it within: TREE_LEVELS=5 (now 12), TREE_MAX_DEPTH=3 (now 12), TREE_BRANCHES=1 (now 8)."), std::string::npos) << run.err;
     EXPECT_TRUE(dir.Names().empty());
+}
+
+// What the message for a tree without leaves suggests does grow the bare tree.
+TEST(BadInputBuild, TheSuggestionForABareTreeGrowsOne)
+{
+    TempFolder dir;
+    const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_SHOW_LEAVES=off", "-o", dir.File("tree.glb")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("leaves \"Bl\xC3\xA4tter\": not in the result (TREE_SHOW_LEAVES is off)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("wood \"Tolvo\": "), std::string::npos) << run.out;
 }
 
 TEST(SceneFlags, ABrokenSceneOrAnUnwritableSavePlaceFailsAndWritesNothing)
