@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 
 #include "CliError.h"
 #include "GltfWriter.h"
+#include "GrowProgress.h"
 #include "JsonLeafReader.h"
 #include "ObjLeafReader.h"
 #include "ObjWriter.h"
@@ -75,6 +77,10 @@ void PutFirst(host::Object& parent, std::unique_ptr<host::Object> child)
     for (auto& c : rest) parent.AppendChild(std::move(c));
 }
 
+// A tree of this many polygons takes some half a second or more to grow and write (a build
+// fills some 3 million polygons a second, the writers write some half a million).
+constexpr double kLargeTree = 250000;
+
 // A count as people read it: 12,345,678; very large ones as 1.2e+15.
 std::string CountText(double n)
 {
@@ -92,22 +98,36 @@ std::string CountText(double n)
     return text;
 }
 
+// The size the generator's count pass will find for the object as it now is.
+struct Request {
+    ParameterLookup value;
+    double leaf_points = 4, leaf_polygons = 1; // the built-in leaf quad's
+};
+
+Request RequestOf(const host::Object& generator, const host::Description& description, const host::Container& init)
+{
+    Request r;
+    r.value = [&generator, &description, &init](const char* name) -> double {
+        const host::Parameter* p = description.FindByName(name);
+        if (p == nullptr) return 0;
+        const host::Container& c = generator.container();
+        return static_cast<double>(c.Find(p->id) != nullptr ? c.GetReal(p->id, 0) : init.GetReal(p->id, 0));
+    };
+    if (const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child())) {
+        r.leaf_points = static_cast<double>(shape->points().size());
+        r.leaf_polygons = static_cast<double>(shape->polygons().size());
+    }
+    return r;
+}
+
 // The tree over the generator's bounds, told with the bounds, the size asked for, and the
 // parameters of which a smaller value alone brings it within them; empty when the count here
 // finds the tree within the bounds (then something else failed).
 std::string TooLarge(const host::Object& generator, const host::Description& description, const host::Container& init)
 {
-    const host::Container& c = generator.container();
-    const ParameterLookup value = [&](const char* name) -> double {
-        const host::Parameter* p = description.FindByName(name);
-        if (p == nullptr) return 0;
-        return static_cast<double>(c.Find(p->id) != nullptr ? c.GetReal(p->id, 0) : init.GetReal(p->id, 0));
-    };
-    double leaf_points = 4, leaf_polygons = 1;
-    if (const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child())) {
-        leaf_points = static_cast<double>(shape->points().size());
-        leaf_polygons = static_cast<double>(shape->polygons().size());
-    }
+    const Request request = RequestOf(generator, description, init);
+    const ParameterLookup& value = request.value;
+    const double leaf_points = request.leaf_points, leaf_polygons = request.leaf_polygons;
     const SizeEstimate size = EstimateSize(value, leaf_points, leaf_polygons);
     if (size.Fits()) return {};
 
@@ -177,16 +197,38 @@ host::Container NewObjectValues(const PluginSession& session)
 }
 
 host::io::WriteResult Write(OutputFormat format, const std::string& path, const host::Object& generator,
-                            const host::Object& result, host::io::OutputFiles& files)
+                            const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress)
 {
     const std::string generator_name = "Tolvo " TOLVO_VERSION;
     switch (format) {
-    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name}, files);
-    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name}, files);
-    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name}, files);
-    case OutputFormat::Json: return host::io::WriteSceneDump(generator.container(), &result, {path}, files);
+    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name, progress}, files);
+    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name, progress}, files);
+    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name, progress}, files);
+    case OutputFormat::Json: return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
     }
     return host::io::WriteResult::Failure("unknown output format");
+}
+
+// About how many bytes a file of the kind takes for a tree of `points` and `polygons`, as the
+// writers wrote trees of a few shapes and sizes (within some 20 %).
+double FileBytes(OutputFormat format, double points, double polygons)
+{
+    switch (format) {
+    case OutputFormat::Glb:
+    case OutputFormat::Gltf: return 13 * points + 91 * polygons;
+    case OutputFormat::Obj: return 64 * points + 110 * polygons;
+    case OutputFormat::Json: return 40 * points + 161 * polygons;
+    }
+    return 0;
+}
+
+std::string BytesText(double bytes)
+{
+    char text[32];
+    if (bytes >= 1e9) std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+    else if (bytes >= 1e6) std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
+    else std::snprintf(text, sizeof text, "%.0f kB", bytes / 1e3);
+    return text;
 }
 
 std::string Absolute(const std::string& path)
@@ -245,14 +287,40 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     Apply(*generator, settings);
     if (leaf) PutFirst(*generator, std::move(leaf));
 
+    // A tree that takes a while is announced with its size before the build begins, and drawn
+    // as a bar while it grows and is written, on a terminal.
+    const host::Container init = NewObjectValues(session);
+    const Request request = RequestOf(*generator, description, init);
+    const SizeEstimate size = EstimateSize(request.value, request.leaf_points, request.leaf_polygons);
+    const bool large = size.Fits() && size.polygons >= kLargeTree;
+    if (large && !options.quiet) {
+        const bool dropout = request.value("TREE_RND_DROP") > 0 || request.value("LEAF_RND_DROP") > 0 ||
+                             (request.value("ROOT_ENABLE") != 0 && request.value("ROOT_RND_DROP") > 0);
+        out << "Growing " << (dropout ? "up to " : "") << CountText(size.polygons) << " polygons and "
+            << CountText(size.points) << " points";
+        if (format)
+            out << "; the file will be about "
+                << BytesText(FileBytes(*format, size.points, size.polygons));
+        out << "\n" << std::flush;
+    }
+    GrowProgress progress(std::cerr, large && !options.quiet && options.progress_bar);
+    progress.Growing(static_cast<uint64_t>(size.polygons));
     const host::Object* result = host::BuildGenerator(*generator);
-    if (result == nullptr) throw Failure(NoGeometry(*generator, description, NewObjectValues(session)));
+    if (result == nullptr) {
+        progress.Finish();
+        throw Failure(NoGeometry(*generator, description, init));
+    }
 
     host::io::OutputFiles files;
     if (format) {
-        const host::io::WriteResult written = Write(*format, *options.output, *generator, *result, files);
+        const TreeSize grown = SizeOf(*result);
+        host::io::Progress* writing = progress.Writing(
+            host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
+        const host::io::WriteResult written = Write(*format, *options.output, *generator, *result, files, writing);
+        progress.Finish();
         if (!written.ok) throw Failure(written.error);
     }
+    progress.Finish();
     const size_t tree_files = files.targets().size();
     if (options.save_params) {
         std::ostream* params = files.Add(*options.save_params, &error);
@@ -263,6 +331,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
         throw Failure("cannot save the scene to " + *options.save_scene + ": " + error);
     if (!files.Commit(&error)) throw Failure(error);
 
+    if (options.quiet) return;
     const std::vector<std::string>& written = files.targets();
     if (tree_files > 0) {
         out << "Wrote " << written.front();

@@ -18,9 +18,12 @@ struct GrowOptions {
     std::optional<std::string> save_params; // --save-params FILE.json
     std::optional<std::string> plugins;    // --plugins DIR
     std::optional<std::string> output;     // -o FILE
+    bool quiet = false;                    // --quiet: nothing on the standard output
+    bool progress_bar = false;             // a large tree draws a bar on the standard error
 };
 
-// Grows the tree and writes it; says on `out` what was written and how big the tree is.
+// Grows the tree and writes it; says on `out` what was written and how big the tree is (and,
+// for a large tree, its size before it grows), unless quiet.
 // Throws a CliError on every failure, after which no output file is left behind.
 void RunGrow(const GrowOptions& options, std::ostream& out);
 

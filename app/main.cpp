@@ -12,6 +12,7 @@
 
 #include "CliError.h"
 #include "GrowCommand.h"
+#include "GrowProgress.h"
 #include "ParamsCommand.h"
 #include "platform/Paths.h"
 #include "plugin/Description.h"
@@ -55,6 +56,8 @@ int Run(int argc, char** argv)
     grow_command->add_option("--save-params", grow.save_params,
                              "Save the parameters the tree was grown with to this JSON file, by name and in the "
                              "units 'tolvo params' shows; '--params FILE.json' grows the same tree again");
+    grow_command->add_flag("--quiet,-q", grow.quiet,
+                           "Print nothing but errors: no size up front, no progress bar, no summary");
     grow_command->add_option("--plugins", grow.plugins,
                              "The plug-in folder to load (holding the library and its res folder); by default the "
                              "one beside the executable");
@@ -81,6 +84,7 @@ int Run(int argc, char** argv)
     }
 
     try {
+        grow.progress_bar = StandardErrorIsATerminal();
         if (*grow_command) RunGrow(grow, std::cout);
         else if (*params_command) RunParams(params, std::cout);
         std::cout.flush();

@@ -70,7 +70,7 @@ private:
 
 class ModelBuilder {
 public:
-    ModelBuilder()
+    explicit ModelBuilder(Progress* progress) : progress_(progress)
     {
         model_.buffers.emplace_back();
         model_.scenes.emplace_back();
@@ -175,6 +175,7 @@ private:
         };
 
         for (int32_t polygon : group.polygons) {
+            Advance(progress_);
             const TvPolygon& p = mesh.polygons[static_cast<size_t>(polygon)];
             const uint32_t a = vertex(polygon, 0), b = vertex(polygon, 1), c = vertex(polygon, 2);
             indices.insert(indices.end(), {a, b, c});
@@ -224,6 +225,7 @@ private:
 
     tinygltf::Model model_;
     std::map<std::string, int> materials_;
+    Progress* progress_;
 };
 
 // A file name as a relative URI: every byte but the unreserved ones percent-encoded.
@@ -252,7 +254,7 @@ std::string GltfBufferPath(const std::string& gltf_path)
 
 WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFiles& files)
 {
-    ModelBuilder builder;
+    ModelBuilder builder(options.progress);
     std::string error;
     // A build's result is a nameless null object: its children are the scene's top nodes,
     // rather than children of a node with nothing to show and no name to find it by.

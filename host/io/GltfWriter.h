@@ -10,6 +10,7 @@
 #include <string>
 
 #include "OutputFiles.h"
+#include "Progress.h"
 #include "WriteResult.h"
 #include "model/Node.h"
 
@@ -21,6 +22,7 @@ struct GltfOptions {
     // the same name beside it.
     bool binary = true;
     std::string generator = "Tolvo";
+    Progress* progress = nullptr; // told of each polygon written
 };
 
 // The .bin file that goes with a .gltf file: the same name with the extension .bin.

@@ -188,6 +188,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                 }
                 t += '\n';
                 obj.MaybeFlush();
+                Advance(options.progress);
             }
         }
         v_base += mesh.points.size();

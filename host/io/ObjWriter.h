@@ -9,6 +9,7 @@
 #include <string>
 
 #include "OutputFiles.h"
+#include "Progress.h"
 #include "WriteResult.h"
 #include "model/Node.h"
 
@@ -17,6 +18,7 @@ namespace host::io {
 struct ObjOptions {
     std::string path; // the .obj file (UTF-8); the .mtl file goes beside it
     std::string generator = "Tolvo";
+    Progress* progress = nullptr; // told of each polygon written
 };
 
 // The .mtl file that goes with an .obj file: the same name with the extension .mtl.

@@ -73,7 +73,7 @@ void TagText(std::string& out, const Tag& tag)
     out += '}';
 }
 
-void ObjectText(std::string& out, const Object& object, int depth)
+void ObjectText(std::string& out, const Object& object, int depth, Progress* progress)
 {
     out += "{\n";
     Indent(out, depth + 1);
@@ -93,6 +93,7 @@ void ObjectText(std::string& out, const Object& object, int depth)
         Indent(out, depth + 1);
         out += "\"polygons\": [";
         for (size_t i = 0; i < polygons->polygons().size(); ++i) {
+            Advance(progress);
             const TvPolygon& p = polygons->polygons()[i];
             if (i != 0) out += ", ";
             out += '[' + std::to_string(p.a) + ", " + std::to_string(p.b) + ", " + std::to_string(p.c) + ", " +
@@ -117,7 +118,7 @@ void ObjectText(std::string& out, const Object& object, int depth)
     for (size_t i = 0; i < object.children().size(); ++i) {
         out += i == 0 ? "\n" : ",\n";
         Indent(out, depth + 2);
-        ObjectText(out, *object.children()[i], depth + 2);
+        ObjectText(out, *object.children()[i], depth + 2, progress);
     }
     if (!object.children().empty()) {
         out += '\n';
@@ -130,7 +131,7 @@ void ObjectText(std::string& out, const Object& object, int depth)
 
 } // namespace
 
-std::string SceneDumpText(const Container& container, const Object* result)
+std::string SceneDumpText(const Container& container, const Object* result, Progress* progress)
 {
     std::string out = "{\n  \"container\": {";
     bool first = true;
@@ -143,7 +144,7 @@ std::string SceneDumpText(const Container& container, const Object* result)
     out += first ? "},\n" : "\n  },\n";
     out += "  \"result\": ";
     if (result == nullptr) out += "null";
-    else ObjectText(out, *result, 1);
+    else ObjectText(out, *result, 1, progress);
     out += "\n}\n";
     return out;
 }
@@ -154,7 +155,7 @@ WriteResult WriteSceneDump(const Container& container, const Object* result, con
     std::string error;
     std::ostream* out = files.Add(options.path, &error);
     if (out == nullptr) return WriteResult::Failure(error);
-    *out << SceneDumpText(container, result);
+    *out << SceneDumpText(container, result, options.progress);
     return WriteResult::Success();
 }
 

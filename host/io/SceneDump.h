@@ -20,6 +20,7 @@
 #include <string>
 
 #include "OutputFiles.h"
+#include "Progress.h"
 #include "WriteResult.h"
 #include "model/Container.h"
 #include "model/Node.h"
@@ -28,10 +29,11 @@ namespace host::io {
 
 struct SceneDumpOptions {
     std::string path; // the .json file (UTF-8)
+    Progress* progress = nullptr; // told of each polygon written
 };
 
 // The dump as text; `result` may be null.
-std::string SceneDumpText(const Container& container, const Object* result);
+std::string SceneDumpText(const Container& container, const Object* result, Progress* progress = nullptr);
 
 // Stages the file in `files`; nothing is on disk before files.Commit().
 WriteResult WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options,

@@ -1,6 +1,7 @@
 // Tags, UVW data and selections.
 #include "Fill.h"
 #include "Handles.h"
+#include "build/FillProgress.h"
 
 namespace host {
 namespace {
@@ -103,7 +104,11 @@ TvSelect* SelectionTagGetSelect(TvNode* handle)
     return tag != nullptr ? reinterpret_cast<TvSelect*>(&tag->select()) : nullptr;
 }
 
-int32_t SelectSelect(TvSelect* select, int32_t index) { return select != nullptr && AsSelect(select)->Add(index) ? 1 : 0; }
+int32_t SelectSelect(TvSelect* select, int32_t index)
+{
+    NoteFilledPolygon();
+    return select != nullptr && AsSelect(select)->Add(index) ? 1 : 0;
+}
 
 } // namespace
 
