@@ -50,7 +50,9 @@ int Run(int argc, char** argv)
         ->expected(1, CLI::detail::expected_max_vector_size);
     grow_command->add_option("--leaf", grow.leaf,
                              "The leaf shape: an OBJ file (faces of 3 or 4 vertices) or a JSON file "
-                             "{\"points\", \"polygons\", \"uvw\"} in the host's coordinates");
+                             "{\"points\", \"polygons\", \"uvw\"} in the host's coordinates. Model it pointing "
+                             "along +Y with its stem at the origin, the end that meets the branch; LEAF_SIZE "
+                             "scales it and LEAF_STRETCH its length (picture: docs/leaf-axes.svg)");
     grow_command->add_option("--scene", grow.scene, "Grow the Tolvo object of this scene file instead of a new one");
     grow_command->add_option("--save-scene", grow.save_scene, "Save the scene, with the parameters applied, to this file");
     grow_command->add_option("--save-params", grow.save_params,
