@@ -33,6 +33,4 @@ struct CCountBudget {
     bool fits(long long points, long long polygons);
 };
 
-extern CCountBudget CountBudget;
-
 #endif

@@ -44,10 +44,14 @@ void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, in
 // and at least 3; 3 also when the quotient is not a finite number.
 int child_sides(float taper, float radius, int sides, float base_radius);
 
+// An item is dropped when its table value - 2 x its drop parameter is not above this: a
+// little below -1, the table's lowest, so that a drop of 0 keeps every item.
+constexpr double kDropLimit = -1.01;
+
 // Whether a table value survives a drop parameter.
 inline bool survives(float table_value, float drop)
 {
-    return static_cast<double>(table_value) - 2.0 * static_cast<double>(drop) > -1.01;
+    return static_cast<double>(table_value) - 2.0 * static_cast<double>(drop) > kDropLimit;
 }
 
 #endif

@@ -4,8 +4,12 @@
 #define TOLVO_TRIG_H
 
 #include <cmath>
+#include <numbers>
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
+// A quarter turn, pi / 2, in single precision.
+constexpr float kQuarterTurn = static_cast<float>(kPi / 2);
+static_assert(kQuarterTurn == 1.5707964f);
 
 inline float cos_f(float t) { return static_cast<float>(std::cos(static_cast<double>(t))); }
 inline float sin_f(float t) { return static_cast<float>(std::sin(static_cast<double>(t))); }

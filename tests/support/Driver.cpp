@@ -1,6 +1,5 @@
 #include "Driver.h"
 
-#include "BuildBudget.h"
 #include "CTolvoPlugin.h"
 #include "InProcess.h"
 #include "Tolvo.h"
@@ -15,9 +14,21 @@ To* Handle(host::Node* node)
     return reinterpret_cast<To*>(node);
 }
 
+Counts Counters()
+{
+    Counts c;
 #if TOLVO_EDITION != 120
-bool RootsEnabled() { return TolvoRoots.ROOT_ENABLE != 0; }
+    if (roots_enabled()) {
+        c.root_points = TolvoRoots.n_points;
+        c.root_polygons = TolvoRoots.n_polygons;
+    }
 #endif
+    c.tree_points = Tolvo.n_points;
+    c.tree_polygons = Tolvo.n_polygons;
+    c.leaf_points = Blatt.n_points;
+    c.leaf_polygons = Blatt.n_polygons;
+    return c;
+}
 
 } // namespace
 
@@ -53,8 +64,7 @@ host::PolygonObject* HostPolygonObject(void* handle)
 DriverResult RunDriver()
 {
     TolvoType();
-    Tolvo.bbox_min = Vector{1000000, 1000000, 1000000};
-    Tolvo.bbox_max = Vector{-1000000, -1000000, -1000000};
+    preset_box();
     GenerateTolvo();
     DriverResult result;
     result.wood.reset(HostPolygonObject(Tolvo.mesh));
@@ -62,46 +72,14 @@ DriverResult RunDriver()
     return result;
 }
 
-Counts FillPassCounts()
-{
-    Counts c;
-#if TOLVO_EDITION != 120
-    if (RootsEnabled()) {
-        c.root_points = TolvoRoots.n_points;
-        c.root_polygons = TolvoRoots.n_polygons;
-    }
-#endif
-    // After the fill pass the wood counters hold the roots' counts as well.
-    c.tree_points = Tolvo.n_points - c.root_points;
-    c.tree_polygons = Tolvo.n_polygons - c.root_polygons;
-    c.leaf_points = Blatt.n_points;
-    c.leaf_polygons = Blatt.n_polygons;
-    return c;
-}
+Counts FillPassCounts() { return Counters(); }
 
 Counts CountPassCounts()
 {
-    const CMatrix StartMatrix;
-    const CVector StartPos;
-    CVector Point[kMaxSides];
-    Tolvo.n_points = Tolvo.n_polygons = 0;
-    Blatt.n_points = Blatt.n_polygons = 0;
-    CountBudget.reset();
-    Tolvo.make(true, StartMatrix, StartPos, Tolvo.TREE_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, Point, 0, 0);
-    Counts c;
-    c.tree_points = Tolvo.n_points;
-    c.tree_polygons = Tolvo.n_polygons;
-    c.leaf_points = Blatt.n_points;
-    c.leaf_polygons = Blatt.n_polygons;
-#if TOLVO_EDITION != 120
-    if (RootsEnabled()) {
-        TolvoRoots.n_points = TolvoRoots.n_polygons = 0;
-        TolvoRoots.make(true, StartMatrix, StartPos, TolvoRoots.ROOT_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, Point, 0, 0);
-        c.root_points = TolvoRoots.n_points;
-        c.root_polygons = TolvoRoots.n_polygons;
-    }
-#endif
-    return c;
+    BuildStart start;
+    if (!prepare_build(start)) return Counts{};
+    count_pass(start);
+    return Counters();
 }
 
 } // namespace tolvo_test

@@ -40,7 +40,7 @@ struct Counts {
 
 // The counters as the fill pass of the last successful driver run left them.
 Counts FillPassCounts();
-// A count pass alone over the records and taper tables as the last driver run left them.
+// The driver's count pass alone, from its own start, over the records as they are.
 Counts CountPassCounts();
 
 // The host object behind a plug-in handle.

@@ -1,18 +1,7 @@
 // The generator's process-wide state: constructed at load, kept until unload.
-#include "BuildBudget.h"
 #include "Tolvo.h"
 
-CTolvo Tolvo;
-#if TOLVO_EDITION != 120
-CTolvoRoots TolvoRoots;
-#endif
-CBlatt Blatt;
-
-#if TOLVO_EDITION != 120
-CLooseValues Loose;
-#endif
-
-CCountBudget CountBudget;
+TolvoState State;
 
 namespace {
 

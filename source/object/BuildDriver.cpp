@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#include "BuildBudget.h"
 #include "Segment.h"
 #include "Tolvo.h"
 #include "Trig.h"
@@ -54,23 +53,31 @@ bool records_in_limits()
     if (Tolvo.TREE_SIDES < 0 || Tolvo.TREE_SIDES > kMaxSides) return false;
     if (!segments_in_limits(Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS)) return false;
 #if TOLVO_EDITION != 120
-    if (TolvoRoots.ROOT_ENABLE && !segments_in_limits(TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS)) return false;
+    if (roots_enabled() && !segments_in_limits(TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS)) return false;
 #endif
     return true;
 }
 
-#if TOLVO_EDITION != 120
-bool roots_enabled() { return TolvoRoots.ROOT_ENABLE != 0; }
-#endif
-
-void grow(bool count_only, const CMatrix& StartMatrix, const CVector& StartPos, CVector* Point)
+// Both recursions from the start, the trunk first: the roots take the tree's sides and the
+// trunk's base ring, which the trunk's first segment only reads.
+template <Pass pass>
+void grow(const BuildStart& start)
 {
-    Tolvo.make(count_only, StartMatrix, StartPos, Tolvo.TREE_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, Point, 0, 0);
+    CVector* const ring = const_cast<CVector*>(start.Point);
+    Tolvo.make<pass>(start.StartMatrix, start.StartPos, Tolvo.TREE_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, ring, 0, 0);
 #if TOLVO_EDITION != 120
-    TolvoRoots.n_points = 0;
-    TolvoRoots.n_polygons = 0;
     if (roots_enabled())
-        TolvoRoots.make(count_only, StartMatrix, StartPos, TolvoRoots.ROOT_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, Point, 0, 0);
+        TolvoRoots.make<pass>(start.StartMatrix, start.StartPos, TolvoRoots.ROOT_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0,
+                              ring, 0, 0);
+#endif
+}
+
+void reset_counters()
+{
+    Tolvo.n_points = Tolvo.n_polygons = 0;
+    Blatt.n_points = Blatt.n_polygons = 0;
+#if TOLVO_EDITION != 120
+    TolvoRoots.n_points = TolvoRoots.n_polygons = 0;
 #endif
 }
 
@@ -107,46 +114,10 @@ void fail(PolygonObject* wood, PolygonObject* leaves)
     Blatt.mesh = nullptr;
 }
 
-} // namespace
-
-void GenerateTolvo()
+// The two meshes with their tags and arrays, exactly to the counted sizes. A missing tag or
+// array fails the build like a missing object: the fill pass writes into every one of them.
+bool make_meshes(int Pw, int Qw, int Pl, int Ql)
 {
-    // Refused before anything is made: objects of an earlier build stay untouched.
-    if (!records_in_limits()) return fail(nullptr, nullptr);
-
-    const CMatrix StartMatrix;
-    const CVector StartPos;
-    CVector Point[kMaxSides];
-    const int n = Tolvo.TREE_SIDES;
-    ring_points(Point, n, Tolvo.TREE_RADIUS, 1.0f, 0.0f, 0.0f, 0.0f, StartMatrix, StartPos);
-
-    fill_taper(Tolvo.taper, Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS, Tolvo.TREE_LENGTH, Tolvo.TREE_LENGTH_FACTOR,
-               Tolvo.TREE_RADIUS);
-#if TOLVO_EDITION != 120
-    if (roots_enabled())
-        fill_taper(TolvoRoots.taper, TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS, TolvoRoots.ROOT_LENGTH,
-                   TolvoRoots.ROOT_LENGTH_FACTOR, TolvoRoots.ROOT_RADIUS);
-#endif
-
-    // Count pass.
-    Tolvo.n_points = Tolvo.n_polygons = 0;
-    Blatt.n_points = Blatt.n_polygons = 0;
-    CountBudget.reset();
-    grow(true, StartMatrix, StartPos, Point);
-    if (CountBudget.exceeded || !CountBudget.fits(0, 0)) return fail(nullptr, nullptr);
-    int Pw = Tolvo.n_points;
-    int Qw = Tolvo.n_polygons;
-#if TOLVO_EDITION != 120
-    if (roots_enabled()) {
-        Pw += TolvoRoots.n_points;
-        Qw += TolvoRoots.n_polygons;
-    }
-#endif
-    const int Pl = Blatt.n_points;
-    const int Ql = Blatt.n_polygons;
-
-    // Allocation, exactly to size. A missing tag fails the build like a missing object: the
-    // fill pass writes into every one of them.
     Blatt.mesh = nullptr;
     Tolvo.mesh = PolygonObject::Alloc(Pw, Qw);
     if (Tolvo.mesh != nullptr) Tolvo.uvw_tag = Tolvo.mesh->MakeVariableTag(TV_TYPE_UVW_TAG, Qw, nullptr);
@@ -155,42 +126,80 @@ void GenerateTolvo()
         if (Blatt.mesh != nullptr) Blatt.uvw_tag = Blatt.mesh->MakeVariableTag(TV_TYPE_UVW_TAG, Ql, nullptr);
     }
     if (Tolvo.mesh == nullptr || Blatt.mesh == nullptr || Tolvo.uvw_tag == nullptr || Blatt.uvw_tag == nullptr)
-        return fail(Tolvo.mesh, Blatt.mesh);
+        return false;
 
     Blatt.selection = make_selection(Blatt.mesh, "leafs");
     Tolvo.selection = make_selection(Tolvo.mesh, "tree");
-    if (Blatt.selection == nullptr || Tolvo.selection == nullptr) return fail(Tolvo.mesh, Blatt.mesh);
+    if (Blatt.selection == nullptr || Tolvo.selection == nullptr) return false;
 
     Tolvo.points = GetWritablePoints(Tolvo.mesh);
     Tolvo.polygons = GetWritablePolygons(Tolvo.mesh);
     Blatt.points = GetWritablePoints(Blatt.mesh);
     Blatt.polygons = GetWritablePolygons(Blatt.mesh);
-    if ((Pw != 0 && Tolvo.points == nullptr) || (Qw != 0 && Tolvo.polygons == nullptr) ||
-        (Pl != 0 && Blatt.points == nullptr) || Blatt.polygons == nullptr)
-        return fail(Tolvo.mesh, Blatt.mesh);
+    return !((Pw != 0 && Tolvo.points == nullptr) || (Qw != 0 && Tolvo.polygons == nullptr) ||
+             (Pl != 0 && Blatt.points == nullptr) || Blatt.polygons == nullptr);
+}
 
-    // Fill pass.
-    Tolvo.n_points = Tolvo.n_polygons = 0;
-    Blatt.n_points = Blatt.n_polygons = 0;
-    grow(false, StartMatrix, StartPos, Point);
-#if TOLVO_EDITION != 120
-    if (roots_enabled()) {
-        Tolvo.n_points += TolvoRoots.n_points;
-        Tolvo.n_polygons += TolvoRoots.n_polygons;
-    }
+// The phong angle of both meshes: 80 degrees.
+#if TOLVO_EDITION == 120
+constexpr Real kPhongAngle = 1.3962634f;
+#else
+constexpr Real kPhongAngle = 1.3962634015954636;
 #endif
 
-    if (Tolvo.n_points != 0) {
+} // namespace
+
+void preset_box()
+{
+    Tolvo.bbox_min = Vector{kStartBox, kStartBox, kStartBox};
+    Tolvo.bbox_max = Vector{-kStartBox, -kStartBox, -kStartBox};
+}
+
+bool prepare_build(BuildStart& start)
+{
+    if (!records_in_limits()) return false;
+    ring_points(start.Point, Tolvo.TREE_SIDES, Tolvo.TREE_RADIUS, 1.0f, 0.0f, 0.0f, 0.0f, start.StartMatrix,
+                start.StartPos);
+    fill_taper(Tolvo.taper, Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS, Tolvo.TREE_LENGTH, Tolvo.TREE_LENGTH_FACTOR,
+               Tolvo.TREE_RADIUS);
+#if TOLVO_EDITION != 120
+    if (roots_enabled())
+        fill_taper(TolvoRoots.taper, TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS, TolvoRoots.ROOT_LENGTH,
+                   TolvoRoots.ROOT_LENGTH_FACTOR, TolvoRoots.ROOT_RADIUS);
+#endif
+    return true;
+}
+
+bool count_pass(const BuildStart& start)
+{
+    reset_counters();
+    CountBudget.reset();
+    grow<Pass::Count>(start);
+    return !CountBudget.exceeded && CountBudget.fits(0, 0);
+}
+
+void fill_pass(const BuildStart& start)
+{
+    reset_counters();
+    grow<Pass::Fill>(start);
+}
+
+void GenerateTolvo()
+{
+    // Refused before anything is made: objects of an earlier build stay untouched.
+    BuildStart start;
+    if (!prepare_build(start)) return fail(nullptr, nullptr);
+    if (!count_pass(start)) return fail(nullptr, nullptr);
+    if (!make_meshes(wood_points(), wood_polygons(), Blatt.n_points, Blatt.n_polygons))
+        return fail(Tolvo.mesh, Blatt.mesh);
+    fill_pass(start);
+
+    const int wood = wood_points();
+    if (wood != 0) {
         Tolvo.bbox_min = Tolvo.bbox_max = Tolvo.points[0];
-        extend_box(Tolvo.points + 1, Tolvo.n_points - 1);
+        extend_box(Tolvo.points + 1, wood - 1);
         if (Tolvo.TREE_SHOW_LEAVES) extend_box(Blatt.points, Blatt.n_points);
     }
-
-#if TOLVO_EDITION == 120
-    const Real phong_angle = 1.3962634f;
-#else
-    const Real phong_angle = 1.3962634015954636;
-#endif
-    Tolvo.mesh->SetPhong(true, true, phong_angle);
-    Blatt.mesh->SetPhong(true, true, phong_angle);
+    Tolvo.mesh->SetPhong(true, true, kPhongAngle);
+    Blatt.mesh->SetPhong(true, true, kPhongAngle);
 }

@@ -1,16 +1,9 @@
-// The build of the object's virtual objects, and the dimension query's counterpart: the box.
-#include <cmath>
+// The leaf shape of a build: the first child when that is a polygon object, with its UVW tag
+// or planar texture coordinates made for it, else the built-in quad; put into Blatt.
+#include "LeafShape.h"
 
-#include "CTolvoPlugin.h"
-#include "Otolvo.h"
 #include "ToFloat.h"
 #include "Tolvo.h"
-
-#if TOLVO_EDITION == 120
-const char* const kTolvoVersion = "Version 1.20";
-#else
-const char* const kTolvoVersion = "Version 2.00 <https://tolvo.example.org>";
-#endif
 
 namespace {
 
@@ -33,19 +26,6 @@ bool names_own_points(const HostPolygon& p, int n_points)
     auto ok = [n_points](int32_t i) { return i >= 0 && i < n_points; };
     return ok(p.a) && ok(p.b) && ok(p.c) && ok(p.d);
 }
-
-// What the build made for the leaf shape and frees again before it returns.
-struct LeafShape {
-    BaseTag* own_uvw_tag = nullptr;
-
-    void release()
-    {
-        if (Blatt.source != nullptr) FreeObject(Blatt.source);
-        Blatt.source = nullptr;
-        if (own_uvw_tag != nullptr) FreeTag(own_uvw_tag);
-        own_uvw_tag = nullptr;
-    }
-};
 
 // The built-in quad: upright in the x/y plane, 20 wide and 20 high, its bottom edge centred
 // on the origin. False when it cannot be made.
@@ -142,8 +122,8 @@ bool keep_sound_polygons(LeafShape& shape, BaseTag* child_uvw)
     return true;
 }
 
-// The leaf shape from the first child when that is a polygon object, else the built-in quad.
-// False when something the shape needs cannot be made.
+} // namespace
+
 bool prepare_leaf_shape(BaseObject* op, LeafShape& shape)
 {
     Blatt.source = nullptr;
@@ -170,80 +150,10 @@ bool prepare_leaf_shape(BaseObject* op, LeafShape& shape)
     return true;
 }
 
-} // namespace
-
-BaseObject* CTolvoPlugin::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh)
+void LeafShape::release()
 {
-    using namespace Otolvo;
-    if (!CacheNeedsRebuild(op, hh) && !IsDataDirty(op, TV_DIRTY_DATA)) return GetCachedResult(op, hh);
-
-    BaseContainer* bc = GetNodeContainer(op);
-    bc->SetString(TREE_VERSION, String(kTolvoVersion));
-    copy_parameters(*bc);
-
-#if TOLVO_EDITION == 120
-    // Without the host's go-ahead the edition makes two empty objects and answers nothing;
-    // they are freed again rather than left behind.
-    if ((GetHierarchyFlags(hh) & TV_HH_FLAG_BUILD) == 0) {
-        Tolvo.mesh = PolygonObject::Alloc(0, 0);
-        Blatt.mesh = PolygonObject::Alloc(0, 0);
-        if (Tolvo.mesh != nullptr) FreeObject(Tolvo.mesh);
-        if (Blatt.mesh != nullptr) FreeObject(Blatt.mesh);
-        Tolvo.mesh = nullptr;
-        Blatt.mesh = nullptr;
-        return nullptr;
-    }
-#endif
-
-    // The start box is preset before the leaf shape, so that a build that cannot make its leaf
-    // shape stores it like any other failed build: the object shows nothing, and its box must
-    // not be that of an earlier tree.
-    Tolvo.bbox_min = Vector{1000000, 1000000, 1000000};
-    Tolvo.bbox_max = Vector{-1000000, -1000000, -1000000};
-    LeafShape shape;
-    if (!prepare_leaf_shape(op, shape)) {
-        shape.release();
-        bc->SetVector(TREE_BBOX_MIN, Tolvo.bbox_min);
-        bc->SetVector(TREE_BBOX_MAX, Tolvo.bbox_max);
-        return nullptr;
-    }
-
-    GenerateTolvo();
-    bc->SetVector(TREE_BBOX_MIN, Tolvo.bbox_min);
-    bc->SetVector(TREE_BBOX_MAX, Tolvo.bbox_max);
-
-    PolygonObject* wood = Tolvo.mesh;
-    PolygonObject* leaves = Blatt.mesh;
-    if (wood == nullptr || leaves == nullptr) {
-        shape.release();
-        return nullptr;
-    }
-
-    BaseObject* result = BaseObject::Alloc(TV_TYPE_NULL_OBJECT);
-    if (result == nullptr) {
-        FreeObject(wood);
-        FreeObject(leaves);
-        shape.release();
-        return nullptr;
-    }
-
-    const bool show_wood = Tolvo.TREE_SHOW_WOOD != 0;
-    const bool show_leaves = Tolvo.TREE_SHOW_LEAVES != 0;
-    if (show_wood) {
-        SetObjectName(wood, String("Tolvo"));
-        InsertUnderObject(wood, result);
-    }
-    if (show_leaves) {
-        SetObjectName(leaves, String("Bl\xE4tter"));
-        InsertUnderObject(leaves, result);
-    }
-
-    SendMessage(wood, TV_MSG_UPDATE, nullptr);
-    SendMessage(leaves, TV_MSG_UPDATE, nullptr);
-    SendMessage(op, TV_MSG_UPDATE, nullptr);
-
-    if (!show_wood) FreeObject(wood);
-    if (!show_leaves) FreeObject(leaves);
-    shape.release();
-    return result;
+    if (Blatt.source != nullptr) FreeObject(Blatt.source);
+    Blatt.source = nullptr;
+    if (own_uvw_tag != nullptr) FreeTag(own_uvw_tag);
+    own_uvw_tag = nullptr;
 }

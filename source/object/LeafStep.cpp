@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "BuildBudget.h"
 #include "Segment.h"
 #include "ToFloat.h"
 #include "Tolvo.h"
@@ -31,8 +30,8 @@ void write_leaf(const CMatrix& tempMatrix, const CVector& vec, const CVector& ve
 {
     const float size = Tolvo.LEAF_SIZE;
     const float stretch = Tolvo.LEAF_STRETCH;
-    const int M = Blatt.n_source_points;
-    for (int k = 0; k < M; ++k) {
+    const int shape_points = Blatt.n_source_points;
+    for (int k = 0; k < shape_points; ++k) {
         const CVector p = from_host_vector(Blatt.source_points[k]);
         CVector bvec(p.x * size * sigma, p.y * size * stretch * sigma, p.z * size * sigma);
         bvec.mult_matrix(tempMatrix);
@@ -61,29 +60,29 @@ void write_leaf(const CMatrix& tempMatrix, const CVector& vec, const CVector& ve
 
 } // namespace
 
-void make_leaves(bool count_only, int segment, float radius, const CMatrix& matrix, const CVector& vec, float jx,
-                 float jz)
+template <Pass pass>
+void make_leaves(int segment, float radius, const CMatrix& matrix, const CVector& vec, float jx, float jz)
 {
     const CTolvo& t = Tolvo;
     const int N = t.TREE_LEVELS * t.TREE_SEGMENTS;
     const int s = segment;
     if (s < static_cast<long long>(N) - t.LEAF_SEGMENTS - 1) return;
 
-    const int K = t.LEAF_COUNT;
+    const int leaves_per_ring = t.LEAF_COUNT;
     const bool tip = s == N - 1;
     const float rho = t.taper[s + 1] * radius;
-    const float beta = to_float(2.0 * kPi / K);
-    const int M = Blatt.n_source_points;
-    const int P = Blatt.n_source_polygons;
+    const float beta = to_float(2.0 * kPi / leaves_per_ring);
+    const int shape_points = Blatt.n_source_points;
+    const int shape_polygons = Blatt.n_source_polygons;
 
-    for (int i = 0; i < K; ++i) {
-        if (count_only && !CountBudget.visit()) return;
+    for (int i = 0; i < leaves_per_ring; ++i) {
+        if (pass == Pass::Count && !CountBudget.visit()) return;
 #if TOLVO_EDITION != 120
         const float z = Z(static_cast<long long>(s) + i);
         if (i != 0 && !survives(z, Loose.LEAF_RND_DROP)) continue;
 #endif
-        if (count_only) {
-            if (!CountBudget.fits(M, P)) return;
+        if constexpr (pass == Pass::Count) {
+            if (!CountBudget.fits(shape_points, shape_polygons)) return;
         } else {
             CMatrix tempMatrix;
             CVector versch;
@@ -101,7 +100,7 @@ void make_leaves(bool count_only, int segment, float radius, const CMatrix& matr
 #endif
             if (!tip) {
                 const float theta = to_float(theta_turn + static_cast<double>(beta) * i);
-                tempMatrix.rotiere(1.5707964f, theta);
+                tempMatrix.rotiere(kQuarterTurn, theta);
                 versch = CVector(0.0f, 0.0f, rho);
                 rotate_pair(versch.x, versch.z, theta);
                 versch.x += jx;
@@ -114,8 +113,11 @@ void make_leaves(bool count_only, int segment, float radius, const CMatrix& matr
             const float sigma = t.LEAF_SCALE_BY_RADIUS ? t.taper[s] / t.TREE_RADIUS : 1.0f;
             write_leaf(tempMatrix, vec, versch, sigma);
         }
-        Blatt.n_points += M;
-        Blatt.n_polygons += P;
+        Blatt.n_points += shape_points;
+        Blatt.n_polygons += shape_polygons;
         if (tip) break;
     }
 }
+
+template void make_leaves<Pass::Count>(int, float, const CMatrix&, const CVector&, float, float);
+template void make_leaves<Pass::Fill>(int, float, const CMatrix&, const CVector&, float, float);

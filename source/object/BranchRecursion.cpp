@@ -1,24 +1,23 @@
 // The branch recursion: one call grows one segment of one branch.
 #include <cmath>
 
-#include "BuildBudget.h"
 #include "Segment.h"
 #include "ToFloat.h"
 #include "Tolvo.h"
 #include "Trig.h"
 
-void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, float radius, int sides, int branch,
-                  CVector* ring, int depth, int segment)
+template <Pass pass>
+void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring,
+                 int depth, int segment)
 {
     const int S = TREE_SEGMENTS;
     const int N = TREE_LEVELS * TREE_SEGMENTS; // the driver keeps this within 0 ... 1600
     const int s = segment;
     const int n = sides;
-    const float* T = taper;
 
     if (s > N - 1) return;
     if (TREE_CONTINUOUS && depth >= TREE_MAX_DEPTH) return;
-    if (count_only && !CountBudget.visit()) return;
+    if (pass == Pass::Count && !CountBudget.visit()) return;
 
     const bool ends_level = s % S == S - 1;
     const bool ends_branch = TREE_CONTINUOUS ? s == N - 1 : ends_level;
@@ -30,8 +29,8 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
     CVector vec;
     float jx = 0.0f;
     float jz = 0.0f;
-    if (!count_only) {
-        if (branch != 0) ring_points(ring, n, T[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
+    if constexpr (pass == Pass::Fill) {
+        if (branch != 0) ring_points(ring, n, taper[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
 
         bend(matrix, TREE_BEND_X / static_cast<float>(N), TREE_BEND_Z / static_cast<float>(N));
         if (TREE_GRAVITY != 0.0f) droop(matrix, TREE_GRAVITY);
@@ -45,64 +44,64 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
             jz = TREE_RADIUS * Z(s + 1) * Loose.TREE_JITTER;
 #endif
         }
-        ring_points(Point, n, T[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
+        ring_points(Point, n, taper[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
     }
 
-    if (s == 0 || T[s - 1] * radius >= TREE_MIN_RADIUS) {
-        if (!count_only)
+    if (s == 0 || taper[s - 1] * radius >= TREE_MIN_RADIUS) {
+        if constexpr (pass == Pass::Fill)
             for (int i = 0; i < n; ++i) points[n_points + i] = to_host_vector(ring[i]);
         n_points += n;
     }
 
-    if (T[s] * radius >= TREE_MIN_RADIUS) {
+    if (taper[s] * radius >= TREE_MIN_RADIUS) {
         // Quads need the n points of their bottom ring before them; with fewer points so far
         // (a ring that was never emitted anywhere) their indices would fall below zero.
         if (n_points >= n) {
-            if (!count_only) write_quads(polygons, GetUVWData(uvw_tag), selection, n_points, n_polygons, n, s, S);
+            if constexpr (pass == Pass::Fill) write_quads(polygons, GetUVWData(uvw_tag), selection, n_points, n_polygons, n, s, S);
             n_polygons += n;
         }
         if (ends_branch) {
-            if (!count_only)
+            if constexpr (pass == Pass::Fill)
                 for (int i = 0; i < n; ++i) points[n_points + i] = to_host_vector(Point[i]);
             n_points += n;
         }
     }
 
-    if (!count_only) {
+    if constexpr (pass == Pass::Fill) {
         vec = CVector(0.0f, length / static_cast<float>(S), 0.0f);
         vec.mult_matrix(matrix);
         vec = vec + pos;
     }
 
-    make_leaves(count_only, s, radius, matrix, vec, jx, jz);
+    make_leaves<pass>(s, radius, matrix, vec, jx, jz);
 
     CMatrix newMatrix;
     if (TREE_CONTINUOUS || !ends_level) {
         newMatrix.set_identity();
         newMatrix.mult_ruv(matrix);
         const float next_length = ends_level ? length * TREE_LENGTH_FACTOR : length;
-        make(count_only, newMatrix, vec, next_length, radius, n, 0, Point, depth, s + 1);
+        make<pass>(newMatrix, vec, next_length, radius, n, 0, Point, depth, s + 1);
     }
 
     if (!ends_level) return;
     if (TREE_CONTINUOUS && depth == 0 && s < static_cast<long long>(TREE_BARE_LEVELS) * S) return;
 
     for (int j = 1; j <= TREE_BRANCHES; ++j) {
-        if (count_only && !CountBudget.visit()) return;
+        if (pass == Pass::Count && !CountBudget.visit()) return;
 #if TOLVO_EDITION != 120
         if (!survives(Z(static_cast<long long>(s) + j), Loose.TREE_RND_DROP)) continue;
 #endif
-        const int m = child_sides(T[s], radius, TREE_SIDES, TREE_RADIUS);
+        const int child_n = child_sides(taper[s], radius, TREE_SIDES, TREE_RADIUS);
         float child_length = 0.0f;
-        if (!count_only) {
+        if constexpr (pass == Pass::Fill) {
 #if TOLVO_EDITION == 120
             const float tilt = TREE_BRANCH_ANGLE;
             const float turn = to_float(2.0 * kPi / TREE_BRANCHES * j + TREE_BRANCH_TWIST);
             child_length = length * TREE_RADIUS_FACTOR * TREE_LENGTH_FACTOR;
 #else
-            const double G = kPi * Z(j);
-            const float tilt = to_float(TREE_BRANCH_ANGLE + G * Loose.TREE_RND_ANGLE);
-            const float turn = to_float(G * Loose.TREE_RND_TWIST + 2.0 * kPi / TREE_BRANCHES * j +
+            const double random_turn = kPi * Z(j);
+            const float tilt = to_float(TREE_BRANCH_ANGLE + random_turn * Loose.TREE_RND_ANGLE);
+            const float turn = to_float(random_turn * Loose.TREE_RND_TWIST + 2.0 * kPi / TREE_BRANCHES * j +
                                                   static_cast<double>(TREE_BRANCH_TWIST) * ((s + 1) / S));
             child_length = to_float(static_cast<double>(length) * TREE_RADIUS_FACTOR * TREE_LENGTH_FACTOR *
                                               (1.0 + static_cast<double>(Z(static_cast<long long>(s) + j)) * Loose.TREE_RND_LENGTH));
@@ -111,6 +110,9 @@ void CTolvo::make(bool count_only, CMatrix matrix, CVector pos, float length, fl
             newMatrix.rotiere(tilt, turn);
             newMatrix.mult_ruv(matrix);
         }
-        make(count_only, newMatrix, vec, child_length, radius * TREE_RADIUS_FACTOR, m, j, Point, depth + 1, s + 1);
+        make<pass>(newMatrix, vec, child_length, radius * TREE_RADIUS_FACTOR, child_n, j, Point, depth + 1, s + 1);
     }
 }
+
+template void CTolvo::make<Pass::Count>(CMatrix, CVector, float, float, int, int, CVector*, int, int);
+template void CTolvo::make<Pass::Fill>(CMatrix, CVector, float, float, int, int, CVector*, int, int);
