@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "CliError.h"
+#include "Excerpt.h"
 #include "JsonFile.h"
 #include "NearestName.h"
 #include "ParameterValue.h"
@@ -48,7 +49,7 @@ const host::Parameter& FindParameter(const host::Description& description, std::
                          " parameters");
     std::vector<std::string> names;
     for (const host::Parameter& p : description.parameters) names.push_back(p.name);
-    std::string message = "unknown parameter " + std::string(name);
+    std::string message = "unknown parameter " + Excerpt(name);
     if (const auto nearest = NearestName(name, names)) message += "; did you mean " + *nearest + "?";
     else message += " ('tolvo params' lists them)";
     throw UsageError(message);
@@ -58,7 +59,7 @@ void CheckSetForm(std::string_view flag)
 {
     const size_t equals = flag.find('=');
     if (equals == std::string_view::npos || equals == 0)
-        throw UsageError("--set takes NAME=VALUE, not '" + std::string(flag) + "'");
+        throw UsageError("--set takes NAME=VALUE, not '" + Excerpt(flag) + "'");
 }
 
 Setting SettingFromFlag(const host::Description& description, std::string_view flag)

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "CliError.h"
+#include "Excerpt.h"
 #include "NumberText.h"
 
 namespace tolvo_cli {
@@ -56,7 +57,7 @@ constexpr int kShownDigits = sizeof(TvReal) == sizeof(float) ? 7 : 10;
 std::string Degrees(double radians)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*g", kShownDigits, radians * 180.0 / kPi);
+    std::snprintf(text, sizeof text, "%.*g", kShownDigits, radians * (180.0 / kPi));
     return std::string(text) + "\u00B0";
 }
 
@@ -89,7 +90,7 @@ CliError Wrong(const Parameter& p, std::string_view given)
     case ValueType::Vector: what = "takes three numbers x,y,z"; break;
     case ValueType::String: what = "takes a text"; break;
     }
-    return UsageError(p.name + " " + what + ", not '" + std::string(given) + "'");
+    return UsageError(p.name + " " + what + ", not '" + Excerpt(given) + "'");
 }
 
 // `value` is in stored units (radians for an angle); `in_radians` says whether the user gave
@@ -181,7 +182,7 @@ Value ValueFromText(const Parameter& p, std::string_view text)
         std::string_view number_text = t;
         const AngleSuffix suffix = SplitSuffix(number_text);
         if (suffix != AngleSuffix::None && p.unit != Unit::Degree)
-            throw UsageError(p.name + " is no angle and takes a plain number, not '" + std::string(text) + "'");
+            throw UsageError(p.name + " is no angle and takes a plain number, not '" + Excerpt(text) + "'");
         const auto number = Number(number_text);
         if (!number) throw Wrong(p, text);
         return CheckedReal(p, *number, text, suffix == AngleSuffix::Radians);

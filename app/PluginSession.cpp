@@ -12,13 +12,18 @@ namespace {
 // The Tolvo type `plugin` registered, or null with the reason.
 const host::RegisteredObject* TolvoType(host::LoadedPlugin& plugin, std::string* reason)
 {
+    // A resource that could not be read is the likely cause of either failure, and names the
+    // file and the line to mend.
+    const std::string& resource = plugin.context().resource_error;
+    const std::string because = resource.empty() ? std::string() : ", because " + resource;
     if (!plugin.started()) {
-        *reason = plugin.context().folder + ": the plug-in did not start";
+        *reason = plugin.context().folder + ": the plug-in did not start" + because;
         return nullptr;
     }
     const host::RegisteredObject* type = host::Registry::Global().Find(kTolvoTypeId);
     if (type == nullptr || type->plugin != &plugin.context()) {
-        *reason = plugin.context().folder + ": the plug-in registers no Tolvo object (ID " + std::to_string(kTolvoTypeId) + ")";
+        *reason = plugin.context().folder + ": the plug-in registers no Tolvo object (ID " + std::to_string(kTolvoTypeId) +
+                  ")" + because;
         return nullptr;
     }
     if (!type->parameters) {

@@ -1,76 +1,213 @@
 #include "JsonFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Paths.h"
+#include "scene/FileBytes.h"
 
 namespace host::io {
 
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Line and column (both from 1) of the byte at `at`.
+std::string Position(std::string_view text, size_t at)
+{
+    at = std::min(at, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// What the JSON library cannot be trusted with, found in one pass before it parses: a NUL
+// byte (which ends the text for some readers, so that the rest would be ignored) and arrays
+// or objects nested so deep that a recursive reader or writer of the document would run out
+// of stack. Answers the reason and sets `at`; empty when the text is fine.
+std::string Unacceptable(std::string_view text, size_t& at)
+{
+    size_t depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0') {
+            at = i;
+            return "a NUL byte: JSON text holds none (is this a binary file?)";
+        }
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                at = i;
+                return "arrays and objects nest more than " + std::to_string(kMaxJsonDepth) + " deep here";
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return {};
+}
+
+// Builds the document as the library's own reader would, but finds a key already given in
+// an object with a hash table: the library's ordered objects look every key up one by one,
+// which makes an object of n keys take n² steps.
+class Builder {
+public:
+    bool null() { return Value(Json(nullptr)); }
+    bool boolean(bool v) { return Value(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return Value(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Value(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return Value(Json(v)); }
+    bool string(std::string& v) { return Value(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return Value(Json::binary(std::move(v))); }
+    bool start_object(size_t) { return Open(Json::object()); }
+    bool start_array(size_t) { return Open(Json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(std::string& k)
+    {
+        key_ = std::move(k);
+        return true;
+    }
+    bool parse_error(size_t position, const std::string&, const nlohmann::detail::exception& e)
+    {
+        error_position_ = position;
+        error_ = e.what();
+        overflow_ = dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr;
+        return false;
+    }
+
+    Json& root() { return root_; }
+    const std::string& error() const { return error_; }
+    size_t error_position() const { return error_position_; }
+    // The error is a number beyond the range of a double (1e400): well-formed JSON, which the
+    // library refuses with another kind of error, one that names no position.
+    bool overflow() const { return overflow_; }
+
+private:
+    struct Open_ {
+        Json* value;
+        std::unordered_map<std::string, size_t> keys; // of an object: each key's place
+    };
+
+    // Puts `v` into the innermost open array or object (or makes it the document) and answers
+    // where it now is.
+    Json* Place(Json&& v)
+    {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Open_& o = open_.back();
+        if (o.value->is_array()) {
+            auto& array = *o.value->get_ptr<Json::array_t*>();
+            array.push_back(std::move(v));
+            return &array.back();
+        }
+        // The ordered object is a vector of pairs underneath: placed by position, not looked up.
+        auto& object = static_cast<Json::object_t::Container&>(*o.value->get_ptr<Json::object_t*>());
+        const auto [it, fresh] = o.keys.emplace(key_, object.size());
+        if (!fresh) {
+            object[it->second].second = std::move(v);
+            return &object[it->second].second;
+        }
+        object.emplace_back(std::move(key_), std::move(v));
+        return &object.back().second;
+    }
+
+    bool Value(Json&& v)
+    {
+        Place(std::move(v));
+        return true;
+    }
+
+    // The containers on the stack are never moved while they are open: their parents take
+    // nothing new until they close.
+    bool Open(Json&& v)
+    {
+        open_.push_back({Place(std::move(v)), {}});
+        return true;
+    }
+
+    bool Close()
+    {
+        open_.pop_back();
+        return true;
+    }
+
+    Json root_;
+    std::vector<Open_> open_;
+    std::string key_;
+    std::string error_;
+    size_t error_position_ = 0;
+    bool overflow_ = false;
+};
+
+} // namespace
+
 std::optional<std::string> ReadTextFile(const std::string& path, std::string* error)
 {
-    const auto native = PathFromUtf8(path);
     std::error_code ec;
-    if (!std::filesystem::exists(native, ec)) {
+    if (!std::filesystem::exists(PathFromUtf8(path), ec)) {
         *error = path + ": no such file";
         return std::nullopt;
     }
-    if (std::filesystem::is_directory(native, ec)) {
-        *error = path + ": is a folder, not a file";
+    std::string text;
+    if (!ReadFileText(path, kMaxInputFileSize, text, error)) return std::nullopt;
+    // A byte-order mark is no part of the text: an editor on Windows puts one before the first
+    // line, where it would make the first statement unknown and every line number after wrong.
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return text;
+}
+
+std::optional<nlohmann::ordered_json> ParseJsonText(std::string_view text, const std::string& file, std::string* error)
+{
+    size_t at = 0;
+    if (const std::string why = Unacceptable(text, at); !why.empty()) {
+        *error = file + ":" + Position(text, at) + ": " + why;
         return std::nullopt;
     }
-    std::ifstream in(native, std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot be read: " + std::strerror(errno);
+    Builder builder;
+    if (Json::sax_parse(text, &builder)) return std::move(builder.root());
+    if (builder.overflow()) {
+        // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
+        std::string what = builder.error();
+        if (const size_t end = what.find("] "); end != std::string::npos) what = what.substr(end + 2);
+        *error = file + ": " + what;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        *error = path + ": cannot be read: " + std::strerror(errno);
-        return std::nullopt;
-    }
-    return text.str();
+    // The library's text runs "[json.exception.parse_error.101] parse error at line 1, column
+    // 2: syntax error while parsing ...": the part after the position says what. Its position
+    // counts from 1 and points at the character the parser stopped at.
+    std::string what = builder.error();
+    const size_t column_at = what.find(", column ");
+    const size_t colon = column_at == std::string::npos ? std::string::npos : what.find(": ", column_at);
+    if (colon != std::string::npos) what = what.substr(colon + 2);
+    const size_t position = builder.error_position();
+    *error = file + ":" + Position(text, position == 0 ? 0 : position - 1) + ": " + what;
+    return std::nullopt;
 }
 
 std::optional<nlohmann::ordered_json> ReadJsonFile(const std::string& path, std::string* error)
 {
     auto text = ReadTextFile(path, error);
     if (!text) return std::nullopt;
-    try {
-        return nlohmann::ordered_json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte counts from 1 and points at the character the parser stopped at.
-        const size_t at = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text->size());
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if ((*text)[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        // The library's text runs "[json.exception.parse_error.101] parse error at line 1,
-        // column 2: syntax error while parsing ...": the part after the position says what.
-        std::string what = e.what();
-        const size_t column_at = what.find(", column ");
-        const size_t colon = column_at == std::string::npos ? std::string::npos : what.find(": ", column_at);
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        *error = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
-        return std::nullopt;
-    } catch (const nlohmann::json::out_of_range& e) {
-        // A number beyond the range of a double (1e400) is well-formed JSON, and the library
-        // says so with another exception, one that knows no position: "[json.exception.
-        // out_of_range.406] number overflow parsing '1e400'".
-        std::string what = e.what();
-        if (const size_t end = what.find("] "); end != std::string::npos) what = what.substr(end + 2);
-        *error = path + ": " + what;
-        return std::nullopt;
-    }
+    return ParseJsonText(*text, path, error);
 }
 
 } // namespace host::io

@@ -2,19 +2,33 @@
 #ifndef TOLVO_HOST_IO_JSONFILE_H
 #define TOLVO_HOST_IO_JSONFILE_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace host::io {
 
-// The parsed file, its members in the file's order. Nothing, with "<file>: cannot be read:
-// <reason>", "<file>:<line>:<column>: <what>" or, for a number too large for a double,
-// "<file>: number overflow parsing '<number>'", when the file cannot be read or is no JSON.
+// How deeply arrays and objects may nest in a JSON file the host reads: far more than any
+// file of parameters or shapes needs, and little enough that no reader or writer of the
+// document can run out of stack.
+inline constexpr size_t kMaxJsonDepth = 256;
+
+// The parsed file, its members in the file's order (of a key given twice, the last value, in
+// the place of the first). Nothing, with "<file>: <why>" (see ReadTextFile),
+// "<file>:<line>:<column>: <what>" or, for a number too large for a double,
+// "<file>: number overflow parsing '<number>'", when the file cannot be read, is no JSON,
+// holds a NUL byte or nests deeper than kMaxJsonDepth. Time and memory are linear in the size.
 std::optional<nlohmann::ordered_json> ReadJsonFile(const std::string& path, std::string* error);
 
-// The text of a file (UTF-8 path); nothing, with the reason, when it cannot be read.
+// The same for JSON text already in memory; `file` names it in the messages.
+std::optional<nlohmann::ordered_json> ParseJsonText(std::string_view text, const std::string& file, std::string* error);
+
+// The text of a file (UTF-8 path), without a UTF-8 byte-order mark at its start; nothing,
+// with the reason, when it cannot be read to its end, is no regular file or is larger than
+// kMaxInputFileSize (FileBytes.h).
 std::optional<std::string> ReadTextFile(const std::string& path, std::string* error);
 
 } // namespace host::io

@@ -1,5 +1,6 @@
 #include "JsonLeafReader.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -21,9 +22,9 @@ TvReal Coordinate(const Json& value, const std::string& where)
 {
     if (!value.is_number()) throw Failure{where + " must be a number"};
     const double d = value.get<double>();
-    const auto r = static_cast<TvReal>(d);
-    if (!std::isfinite(d) || !std::isfinite(r)) throw Failure{where + " is too large"};
-    return r;
+    // The exported files hold floats: a number beyond their range would become infinite there.
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) throw Failure{where + " is too large (a float reaches about ±3.4e38)"};
+    return static_cast<TvReal>(d);
 }
 
 TvVector Triple(const Json& value, const std::string& where, bool w_optional)

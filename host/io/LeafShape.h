@@ -3,8 +3,10 @@
 #ifndef TOLVO_HOST_IO_LEAFSHAPE_H
 #define TOLVO_HOST_IO_LEAFSHAPE_H
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,20 @@ struct LeafReadResult {
     std::optional<LeafShape> shape;
     std::string error; // "<file>:<line>: <what>" where a line can be named
 };
+
+// Splits a face of three or more corners, given in order around it, into triangles of corner
+// numbers (0 to n − 1) that turn the way the face turns: a fan from the first corner where the
+// face is convex, ear clipping where it is not. False, with the reason, when the face is
+// degenerate: its corners on one line or in one point, two neighbouring ones in the same
+// place, edges that cross, or a concave face of more than kMaxConcaveCorners corners (ear
+// clipping takes time quadratic in the corners).
+inline constexpr size_t kMaxConcaveCorners = 1024;
+bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string& why);
+
+// Why `object` cannot serve as a leaf shape: a polygon naming a point it does not have, a
+// point or texture coordinate that is no finite number or beyond the range of the floats the
+// exported files hold. Empty when it can.
+std::string LeafShapeProblem(const PolygonObject& object);
 
 // The polygon object of the shape, with a UVW tag when the shape has texture coordinates.
 // Null when the host refuses the memory.

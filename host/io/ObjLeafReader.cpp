@@ -1,7 +1,9 @@
 #include "ObjLeafReader.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,12 +29,19 @@ std::vector<std::string_view> Words(std::string_view line)
     return words;
 }
 
-bool IsNumber(std::string_view word)
+// Why `word` is no coordinate, or nothing. The exported files hold floats: a number beyond
+// their range would become infinite there.
+std::optional<std::string> NoNumber(std::string_view word)
 {
+    const std::string shown(word.substr(0, 40));
     if (!word.empty() && word[0] == '+') word.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(value);
+    if (ec == std::errc() && end == word.data() + word.size() && std::isfinite(value) && std::fabs(value) > FLT_MAX)
+        return "'" + shown + "' is beyond the range of a float (about ±3.4e38), which the exported files hold";
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
+        return "'" + shown + "' is not a finite number";
+    return std::nullopt;
 }
 
 bool ParseIndex(std::string_view word, int64_t& out)
@@ -63,6 +72,8 @@ public:
             if (end >= text.size()) break;
         }
         for (const Pending& p : pending_) {
+            if (p.normal > normals_)
+                return Fail(p.line, "the face names normal " + std::to_string(p.normal) + ", but the file has " + std::to_string(normals_), error);
             if (p.vertex > vertices_) return Fail(p.line, "the face names vertex " + std::to_string(p.vertex) + ", but the file has " + std::to_string(vertices_), error);
             if (p.texcoord > texcoords_)
                 return Fail(p.line, "the face names texture coordinate " + std::to_string(p.texcoord) + ", but the file has " + std::to_string(texcoords_), error);
@@ -70,10 +81,17 @@ public:
         return true;
     }
 
+    struct Face {
+        size_t line;
+        size_t corners;
+    };
+    // Every face statement, in the file's order.
+    const std::vector<Face>& faces() const { return faces_; }
+
 private:
     struct Pending {
         size_t line;
-        int64_t vertex, texcoord; // the highest positive indices of the face
+        int64_t vertex, texcoord, normal; // the highest positive indices of the face
     };
 
     bool Fail(size_t line, const std::string& what, std::string* error)
@@ -89,24 +107,27 @@ private:
             const size_t n = w.size() - 1;
             if (n != 3 && n != 4 && n != 6) return Fail(line, "a vertex takes three coordinates: v x y z", error);
             for (size_t k = 1; k < w.size(); ++k)
-                if (!IsNumber(w[k])) return Fail(line, "'" + std::string(w[k]) + "' is not a finite number", error);
+                if (const auto why = NoNumber(w[k])) return Fail(line, *why, error);
             ++vertices_;
         } else if (w[0] == "vt") {
             const size_t n = w.size() - 1;
             if (n < 1 || n > 3) return Fail(line, "a texture coordinate takes one to three numbers: vt u v", error);
             for (size_t k = 1; k < w.size(); ++k)
-                if (!IsNumber(w[k])) return Fail(line, "'" + std::string(w[k]) + "' is not a finite number", error);
+                if (const auto why = NoNumber(w[k])) return Fail(line, *why, error);
             ++texcoords_;
+        } else if (w[0] == "vn") {
+            ++normals_;
         } else if (w[0] == "f") {
             const size_t n = w.size() - 1;
             if (n < 3) return Fail(line, "a face needs at least 3 vertices", error);
-            if (n > 4) return Fail(line, "a face of " + std::to_string(n) + " vertices; a leaf shape takes faces of 3 or 4", error);
-            Pending p{line, 0, 0};
+            Pending p{line, 0, 0, 0};
             for (size_t k = 1; k < w.size(); ++k) {
-                if (!Corner(w[k], p)) return Fail(line, "'" + std::string(w[k]) + "' is no face vertex (v, v/vt, v//vn or v/vt/vn, numbered from 1)", error);
+                if (!Corner(w[k], p))
+                    return Fail(line, "'" + std::string(w[k].substr(0, 40)) + "' is no face vertex (v, v/vt, v//vn or v/vt/vn, numbered from 1)", error);
             }
-            if (p.vertex < 0 || p.texcoord < 0) return Fail(line, "the face names an element before the first one", error);
+            if (p.vertex < 0 || p.texcoord < 0 || p.normal < 0) return Fail(line, "the face names an element before the first one", error);
             pending_.push_back(p);
+            faces_.push_back({line, n});
         }
         return true;
     }
@@ -124,27 +145,26 @@ private:
                 start = i + 1;
             }
         }
-        int64_t v = 0;
-        if (!ParseIndex(parts[0], v)) return false;
-        if (v < 0 && -v > vertices_) p.vertex = -1;
-        else if (v > 0) p.vertex = std::max(p.vertex, v);
-        if (count >= 2 && !parts[1].empty()) {
-            int64_t t = 0;
-            if (!ParseIndex(parts[1], t)) return false;
-            if (t < 0 && -t > texcoords_) p.texcoord = -1;
-            else if (t > 0) p.texcoord = std::max(p.texcoord, t);
-        }
-        if (count == 3) {
-            int64_t n = 0;
-            if (!ParseIndex(parts[2], n)) return false;
-        }
+        // A relative index counts back from the last element read; it is compared, never
+        // negated (the most negative one has no positive counterpart).
+        const auto take = [](std::string_view part, int64_t seen, int64_t& highest) {
+            int64_t i = 0;
+            if (!ParseIndex(part, i)) return false;
+            if (i < 0 && i < -seen) highest = -1;
+            else if (i > 0 && highest >= 0) highest = std::max(highest, i);
+            return true;
+        };
+        if (!take(parts[0], vertices_, p.vertex)) return false;
+        if (count >= 2 && !parts[1].empty() && !take(parts[1], texcoords_, p.texcoord)) return false;
+        if (count == 3 && !take(parts[2], normals_, p.normal)) return false;
         if (count == 2 && parts[1].empty()) return false; // "1/" names nothing
         return true;
     }
 
     std::string path_;
-    int64_t vertices_ = 0, texcoords_ = 0;
+    int64_t vertices_ = 0, texcoords_ = 0, normals_ = 0;
     std::vector<Pending> pending_;
+    std::vector<Face> faces_;
 };
 
 } // namespace
@@ -154,7 +174,9 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
     LeafReadResult result;
     auto text = ReadTextFile(path, &result.error);
     if (!text) return result;
-    if (!StatementCheck(path).Run(*text, &result.error)) return result;
+    StatementCheck check(path);
+    if (!check.Run(*text, &result.error)) return result;
+    const auto at = [&](size_t line) { return path + ":" + std::to_string(line) + ": "; };
 
     tinyobj::ObjReaderConfig config;
     config.triangulate = false;
@@ -182,51 +204,81 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
         shape.points.push_back(host);
     }
 
+    const std::vector<StatementCheck::Face>& lines = check.faces();
+    size_t face = 0;
     bool any_uv = false;
     std::vector<std::array<TvVector, 4>> uv;
+    std::vector<int32_t> corner;
+    std::vector<TvVector> corner_uv, corner_point;
+    std::vector<std::array<size_t, 3>> triangles;
+    std::string why;
+    // One polygon of the shape from corners k of the face (three or four of them).
+    const auto add = [&](std::initializer_list<size_t> ks) {
+        int32_t c[4];
+        std::array<TvVector, 4> t{};
+        size_t j = 0;
+        for (const size_t k : ks) {
+            c[j] = corner[k];
+            t[j] = corner_uv[k];
+            ++j;
+        }
+        if (j == 3) {
+            c[3] = c[2];
+            t[3] = t[2];
+        }
+        const TvPolygon polygon{c[0], c[1], c[2], c[3]};
+        // Back into the host's sense of rotation: the exporter reversed the corners.
+        const std::array<int, 4> order = ReversedCorners(polygon);
+        shape.polygons.push_back(Reversed(polygon));
+        uv.push_back({t[static_cast<size_t>(order[0])], t[static_cast<size_t>(order[1])], t[static_cast<size_t>(order[2])],
+                      t[static_cast<size_t>(order[3])]});
+    };
     for (const tinyobj::shape_t& s : reader.GetShapes()) {
         size_t offset = 0;
         for (const unsigned int n : s.mesh.num_face_vertices) {
-            // The statement check lets only faces of 3 and 4 vertices through, but the library
-            // reads some lines otherwise: to it a '#' inside a word starts no comment, and "3#"
-            // is 3, so "f 1 2 3# 4 5" is a face of five vertices.
-            if (n < 3 || n > 4) {
-                result.error = path + ": a face of " + std::to_string(n) + " vertices; a leaf shape takes faces of 3 or 4";
+            // The statement check and the library must see the same faces, or lines would be
+            // blamed wrongly; they differ where the library reads a line otherwise: to it a '#'
+            // inside a word starts no comment, and "3#" is 3, so "f 1 2 3# 4 5" has five corners.
+            if (face >= lines.size() || lines[face].corners != n) {
+                result.error = (face < lines.size() ? at(lines[face].line) : path + ": ") +
+                               "the face reads differently to OBJ readers (a '#' inside a word?): put a blank before a comment";
                 return result;
             }
-            int32_t corner[4] = {0, 0, 0, 0};
-            std::array<TvVector, 4> t{};
+            const size_t line = lines[face++].line;
+            corner.assign(n, 0);
+            corner_uv.assign(n, TvVector{0, 0, 0});
+            corner_point.assign(n, TvVector{0, 0, 0});
             for (size_t k = 0; k < n; ++k) {
                 const tinyobj::index_t& index = s.mesh.indices[offset + k];
+                if (index.vertex_index < 0 || static_cast<size_t>(index.vertex_index) >= n_points) {
+                    result.error = at(line) + "the face names a vertex the file does not have";
+                    return result;
+                }
                 corner[k] = index.vertex_index;
+                corner_point[k] = shape.points[static_cast<size_t>(index.vertex_index)];
                 if (index.texcoord_index >= 0) {
                     any_uv = true;
                     const auto ti = static_cast<size_t>(index.texcoord_index);
                     if (ti >= attrib.texcoords.size() / 2) {
-                        result.error = path + ": a face names a texture coordinate the file does not have";
+                        result.error = at(line) + "the face names a texture coordinate the file does not have";
                         return result;
                     }
                     // OBJ's v grows upward from the bottom of the image; the host's downward.
-                    t[k] = TvVector{static_cast<TvReal>(attrib.texcoords[2 * ti]),
-                                    static_cast<TvReal>(1.0 - static_cast<double>(attrib.texcoords[2 * ti + 1])), 0};
+                    corner_uv[k] = TvVector{static_cast<TvReal>(attrib.texcoords[2 * ti]),
+                                            static_cast<TvReal>(1.0 - static_cast<double>(attrib.texcoords[2 * ti + 1])), 0};
                 }
-            }
-            if (n == 3) {
-                corner[3] = corner[2];
-                t[3] = t[2];
             }
             offset += n;
-            const TvPolygon polygon{corner[0], corner[1], corner[2], corner[3]};
-            for (int32_t index : corner)
-                if (index < 0 || static_cast<size_t>(index) >= n_points) {
-                    result.error = path + ": a face names a vertex the file does not have";
+            if (n == 3) add({0, 1, 2});
+            else if (n == 4) add({0, 1, 2, 3});
+            else {
+                // The host's polygons have four corners at most: a larger face becomes triangles.
+                if (!TriangulateFace(corner_point, triangles, why)) {
+                    result.error = at(line) + "a face of " + std::to_string(n) + " corners cannot be split into triangles: " + why;
                     return result;
                 }
-            // Back into the host's sense of rotation: the exporter reversed the corners.
-            const std::array<int, 4> order = ReversedCorners(polygon);
-            shape.polygons.push_back(Reversed(polygon));
-            uv.push_back({t[static_cast<size_t>(order[0])], t[static_cast<size_t>(order[1])],
-                          t[static_cast<size_t>(order[2])], t[static_cast<size_t>(order[3])]});
+                for (const auto& t : triangles) add({t[0], t[1], t[2]});
+            }
         }
     }
     if (any_uv)

@@ -15,6 +15,9 @@ struct PluginContext {
     std::string language = "en";
     bool resources_loaded = false;
     std::map<int32_t, std::string> strings; // the string table in `language`, UTF-8
+    // Why the last resource the plug-in asked for (its string table, a description) could not
+    // be had: "<file>:<line>: <what>" where a line can be named. Empty when nothing failed.
+    std::string resource_error;
 
     TvPluginContext* handle() { return reinterpret_cast<TvPluginContext*>(this); }
     static PluginContext* FromHandle(TvPluginContext* h) { return reinterpret_cast<PluginContext*>(h); }

@@ -7,13 +7,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "Description.h"
 #include "StringTable.h"
 #include "platform/Paths.h"
+#include "scene/FileBytes.h"
 
 namespace host {
 
@@ -21,14 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadFile(const fs::path& path, std::string& text)
+// A resource file's text; false, with "<file>: <why>", when it cannot be read to its end, is
+// no regular file or is larger than any resource file is.
+bool ReadFile(const fs::path& path, std::string& text, std::string& why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return static_cast<bool>(in) || in.eof();
+    return ReadFileText(Utf8FromPath(path), kMaxResourceFileSize, text, &why);
 }
 
 bool IsSafeName(const std::string& name)
@@ -47,11 +43,17 @@ bool LoadResources(PluginContext& plugin, std::string* error)
     std::vector<std::string> languages;
     if (IsSafeName(plugin.language)) languages.push_back(plugin.language);
     if (plugin.language != "en") languages.push_back("en");
+    std::string unreadable;
     for (const std::string& language : languages) {
         const fs::path file = folder / (language + ".str");
+        std::error_code ec;
+        if (!fs::exists(file, ec)) continue;
         std::string text;
-        if (!ReadFile(file, text)) continue;
         std::string reason;
+        if (!ReadFile(file, text, reason)) {
+            if (unreadable.empty()) unreadable = reason;
+            continue;
+        }
         auto table = ParseStringTable(text, Utf8FromPath(file), &reason);
         if (!table) {
             if (error != nullptr) *error = reason;
@@ -61,7 +63,13 @@ bool LoadResources(PluginContext& plugin, std::string* error)
         plugin.resources_loaded = true;
         return true;
     }
-    if (error != nullptr) *error = Utf8FromPath(folder) + ": holds no string table (en.str)";
+    if (error != nullptr) {
+        std::error_code ec;
+        if (!unreadable.empty()) *error = unreadable;
+        else if (!fs::is_directory(folder.parent_path(), ec))
+            *error = Utf8FromPath(folder.parent_path()) + ": the plug-in's resource folder is missing";
+        else *error = Utf8FromPath(folder) + ": holds no string table (en.str)";
+    }
     return false;
 }
 
@@ -80,8 +88,9 @@ std::shared_ptr<const Description> LoadPluginDescription(const PluginContext& pl
     }
     const fs::path file = PathFromUtf8(plugin.folder) / "res" / "description" / (name + ".res");
     std::string text;
-    if (!ReadFile(file, text)) {
-        if (error != nullptr) *error = Utf8FromPath(file) + ": cannot be read";
+    std::string why;
+    if (!ReadFile(file, text, why)) {
+        if (error != nullptr) *error = why;
         return nullptr;
     }
     auto description = ParseDescription(text, Utf8FromPath(file), HostEdition(), error);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <new>
+#include <string>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -119,45 +121,80 @@ fs::path TemporaryBeside(const fs::path& target, int attempt)
 
 } // namespace
 
-bool ReadFileBytes(const std::string& path_utf8, uint64_t max_size, std::vector<uint8_t>& bytes, std::string* error)
+namespace {
+
+// Reads the whole file into `out` (a vector of bytes or a string). A file is read only when it
+// is a regular file no larger than `max_size`: a device or a pipe could feed bytes without end,
+// or none and never end. The read must end where the file's size said it would: a read that
+// stops short (an error of the device, a file cut while it is read) is an error, never a
+// shorter file taken for the whole.
+template <class Buffer>
+bool ReadWhole(const std::string& path_utf8, uint64_t max_size, Buffer& result, std::string* error)
 {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) *error = path_utf8 + ": " + why;
         return false;
     };
+    const std::string too_large = "is larger than " + std::to_string(max_size) + " bytes";
     const fs::path path = PathFromUtf8(path_utf8);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec || !fs::exists(status)) return fail("cannot be read: " + (ec ? ec.message() : ErrnoText(ENOENT)));
     if (fs::is_directory(status)) return fail("is a folder, not a file");
-    // A device or a pipe could feed bytes without end.
     if (!fs::is_regular_file(status)) return fail("is not a regular file");
     const uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > max_size) return fail("is larger than " + std::to_string(max_size) + " bytes");
+    if (ec) return fail("cannot be read: " + ec.message());
+    if (size > max_size) return fail(too_large);
 #if defined(_WIN32)
     std::FILE* file = _wfopen(path.c_str(), L"rb");
 #else
     std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
     if (file == nullptr) return fail("cannot be read: " + ErrnoText(errno));
-    std::vector<uint8_t> out;
-    std::vector<uint8_t> buffer(size_t{1} << 16);
-    bool too_large = false;
-    for (;;) {
-        const size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
-        if (out.size() + n > max_size) {
-            too_large = true;
+    Buffer out;
+    std::string why;
+    try {
+        // One byte more than the size, so that a file grown since it was measured shows.
+        out.resize(static_cast<size_t>(size) + 1);
+        size_t done = 0;
+        for (;;) {
+            if (done == out.size()) {
+                if (out.size() > max_size) {
+                    why = too_large;
+                    break;
+                }
+                out.resize(static_cast<size_t>(std::min<uint64_t>(max_size + 1, uint64_t{out.size()} * 2)));
+            }
+            errno = 0;
+            const size_t n = std::fread(out.data() + done, 1, out.size() - done, file);
+            done += n;
+            if (n != 0) continue;
+            if (std::ferror(file) != 0)
+                why = "cannot be read to its end: " + (errno != 0 ? ErrnoText(errno) : std::string("the read failed"));
             break;
         }
-        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-        if (n < buffer.size()) break;
+        if (why.empty() && done < size)
+            why = "was cut short while it was read (" + std::to_string(done) + " of " + std::to_string(size) + " bytes)";
+        out.resize(done);
+    } catch (const std::bad_alloc&) {
+        why = "cannot be read: not enough memory for its " + std::to_string(size) + " bytes";
     }
-    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (too_large) return fail("is larger than " + std::to_string(max_size) + " bytes");
-    if (failed) return fail("cannot be read to its end");
-    bytes = std::move(out);
+    if (!why.empty()) return fail(why);
+    result = std::move(out);
     return true;
+}
+
+} // namespace
+
+bool ReadFileBytes(const std::string& path_utf8, uint64_t max_size, std::vector<uint8_t>& bytes, std::string* error)
+{
+    return ReadWhole(path_utf8, max_size, bytes, error);
+}
+
+bool ReadFileText(const std::string& path_utf8, uint64_t max_size, std::string& text, std::string* error)
+{
+    return ReadWhole(path_utf8, max_size, text, error);
 }
 
 bool ReplaceFileBytes(const std::string& path_utf8, std::span<const uint8_t> bytes, std::string* error)

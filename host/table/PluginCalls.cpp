@@ -31,7 +31,9 @@ int32_t HfWriteString(TvHyperFile* hf, const TvString* value)
 
 int32_t ResourceInit(TvPluginContext* ctx)
 {
-    return ctx != nullptr && LoadResources(*PluginContext::FromHandle(ctx), nullptr) ? 1 : 0;
+    if (ctx == nullptr) return 0;
+    PluginContext& plugin = *PluginContext::FromHandle(ctx);
+    return LoadResources(plugin, &plugin.resource_error) ? 1 : 0;
 }
 
 void ResourceFree(TvPluginContext* ctx)
@@ -98,7 +100,8 @@ std::shared_ptr<const Description> Acceptable(TvPluginContext* ctx, const TvObje
     if (ctx == nullptr || callbacks == nullptr || callbacks->size < offsetof(TvObjectCallbacks, init) ||
         description == nullptr)
         return nullptr;
-    return LoadPluginDescription(*PluginContext::FromHandle(ctx), description, nullptr);
+    PluginContext& plugin = *PluginContext::FromHandle(ctx);
+    return LoadPluginDescription(plugin, description, &plugin.resource_error);
 }
 
 #if TOLVO_EDITION == 120

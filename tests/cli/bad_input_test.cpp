@@ -41,6 +41,8 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
     dir.Write("params_broken.json", "{\n  \"TREE_LEVELS\": 3,\n  \"LEAF_COUNT\" 2\n}\n");
     dir.Write("params_unknown.json", R"({"TREE_LEVLES": 3})");
     dir.Write("leaf_broken.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 x\n");
+    dir.Write("params_deep.json", "{\"TREE_LEVELS\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
+    dir.Write("leaf_deep.json", std::string(100000, '[') + std::string(100000, ']'));
     dir.Write("tree.glb", "the file from before");
 
     std::vector<std::string> args{TolvoExecutable()};
@@ -78,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"malformed_leaf", {"grow", "--leaf", "leaf_broken.obj", "-o", "tree.glb"}, 1,
                 "leaf_broken.obj:4: 'x' is no face vertex"},
         BadCase{"missing_leaf", {"grow", "--leaf", "nothing.obj", "-o", "tree.glb"}, 1, "nothing.obj: no such file"},
+        BadCase{"params_from_a_device", {"grow", "--params", "/dev/zero", "-o", "tree.glb"}, 1,
+                "/dev/zero: is not a regular file"},
+        BadCase{"params_nested_too_deep", {"grow", "--params", "params_deep.json", "-o", "tree.glb"}, 1,
+                "params_deep.json:1:272: arrays and objects nest more than 256 deep here"},
+        BadCase{"leaf_nested_too_deep", {"grow", "--leaf", "leaf_deep.json", "-o", "tree.glb"}, 1,
+                "leaf_deep.json:1:257: arrays and objects nest more than 256 deep here"},
+        BadCase{"angle_of_1e308_degrees", {"grow", "--set", "TREE_BRANCH_ANGLE=1e308deg", "-o", "tree.glb"}, 2,
+                "not 1e+308\u00B0"},
         BadCase{"leaf_of_unknown_kind", {"grow", "--leaf", "leaf.png", "-o", "tree.glb"}, 2,
                 "--leaf takes an .obj or a .json file, not 'leaf.png'"},
         BadCase{"unwritable_output", {"grow", "-o", "{dir}/missing/tree.glb"}, 1,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CliError.h"
+#include "JsonFile.h"
 #include "InProcess.h"
 #include "NearestName.h"
 #include "ParameterSettings.h"
@@ -89,3 +90,34 @@ TEST(ParamsJson, WrongMembersAreNamedWithTheFile)
 }
 
 } // namespace
+
+// What a hostile or broken file holds must be refused at once and said in a few words: a
+// name of a megabyte gets no suggestion (the search for one was quadratic in its length) and
+// is echoed cut short, as is a value of a megabyte.
+TEST(SetFlag, HugeNamesAndValuesAreRefusedFastAndEchoedShort)
+{
+    const std::string huge(1 << 20, 'A');
+    const std::string name_message = UsageMessage([&] { SettingFromFlag(D(), huge + "=5"); });
+    EXPECT_EQ(name_message, "unknown parameter " + std::string(80, 'A') + "\u2026 (1048576 bytes) ('tolvo params' lists them)");
+    const std::string value_message = UsageMessage([&] { SettingFromFlag(D(), "TREE_LEVELS=" + huge); });
+    EXPECT_EQ(value_message, "TREE_LEVELS takes a whole number, not '" + std::string(80, 'A') + "\u2026 (1048576 bytes)'");
+    // Near names of ordinary length still get one.
+    EXPECT_EQ(tolvo_cli::NearestName("TREE_LEVLES_", std::vector<std::string>{"TREE_LEVELS", "TREE_SIDES"}), "TREE_LEVELS");
+}
+
+// A parameters file of many keys is read in linear time (the ordered JSON objects looked each
+// key up one by one), keeps its order, and of a key given twice takes the last value.
+TEST(ParamsJson, ManyKeysKeepTheirOrderAndTheLastOfTwinsCounts)
+{
+    std::string text = "{";
+    for (int i = 0; i < 200000; ++i) text += "\"K" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    text += "\"K5\": \"again\"}";
+    std::string error;
+    const auto json = host::io::ParseJsonText(text, "many.json", &error);
+    ASSERT_TRUE(json) << error;
+    ASSERT_EQ(json->size(), 200000u);
+    EXPECT_EQ(json->begin().key(), "K0");
+    EXPECT_EQ(std::next(json->begin(), 199999).key(), "K199999");
+    EXPECT_EQ((*json)["K5"], "again");
+    EXPECT_EQ(std::next(json->begin(), 5).key(), "K5");
+}

@@ -37,7 +37,7 @@ TEST(JsonLeafReader, ShapeWithoutUvwHasNoTag)
 
 struct Malformed {
     const char* name;
-    const char* text;
+    std::string text;
     const char* error; // after "<file>"
 
     friend std::ostream& operator<<(std::ostream& out, const Malformed& c) { return out << c.name; }
@@ -69,7 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"uvw_count", R"({"points": [[0,0,0],[1,0,0],[1,1,0]], "polygons": [[0, 1, 2]], "uvw": []})",
                   ": \"uvw\" must hold one entry per polygon (1)"},
         Malformed{"no_polygons", R"({"points": [[0,0,0]], "polygons": []})", ": the shape has no polygons"},
-        Malformed{"not_an_object", "[1, 2]", ": a leaf shape is an object"}),
+        Malformed{"not_an_object", "[1, 2]", ": a leaf shape is an object"},
+        Malformed{"point_beyond_float", R"({"points": [[0,0,0],[1e39,0,0],[1,1,0]], "polygons": [[0, 1, 2]]})",
+                  ": points[1][0] is too large (a float reaches about \u00B13.4e38)"},
+        Malformed{"uvw_beyond_float",
+                  R"({"points": [[0,0,0],[1,0,0],[1,1,0]], "polygons": [[0, 1, 2]], "uvw": [[[0,0],[1e308,0],[0,1]]]})",
+                  ": uvw[0][1][0] is too large (a float reaches about \u00B13.4e38)"},
+        Malformed{"nested_too_deep", "{\"points\": " + std::string(300, '[') + std::string(300, ']') + "}",
+                  ":1:267: arrays and objects nest more than 256 deep here"},
+        Malformed{"nul_byte", std::string("{\"points\": [],\n \"polygons\": []\0 }", 33),
+                  ":2:16: a NUL byte: JSON text holds none"}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -111,7 +111,31 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"vertex_short_of_z", "# leaf\nv 1 2\n", "2: a vertex takes three coordinates: v x y z"},
         Malformed{"infinite_coordinate", "v 0 0 1e999\n", "1: '1e999' is not a finite number"},
         Malformed{"face_of_two", "v 0 0 0\nv 1 0 0\r\nf 1 2\n", "3: a face needs at least 3 vertices"},
-        Malformed{"face_of_five", "v 0 0 0\nf 1 1 1 1 1\n", "2: a face of 5 vertices; a leaf shape takes faces of 3 or 4"},
+        Malformed{"face_of_five_in_one_point", "v 0 0 0\nf 1 1 1 1 1\n",
+                  "2: a face of 5 corners cannot be split into triangles: its corners lie on one line or in one point: "
+                  "the face has no area"},
+        Malformed{"face_of_five_on_a_line", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nf 1 2 3 4 5\n",
+                  "6: a face of 5 corners cannot be split into triangles: its corners lie on one line or in one point: "
+                  "the face has no area"},
+        Malformed{"pentagram", "v 0 1 0\nv 0.588 -0.809 0\nv -0.951 0.309 0\nv 0.951 0.309 0\nv -0.588 -0.809 0\nf 1 2 3 4 5\n",
+                  "6: a face of 5 corners cannot be split into triangles: its edges cross (edge 1 and edge 3)"},
+        Malformed{"bow_tie", "v 0 0 0\nv 1 0 0\nv 2 1 0\nv 2 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4 5 6\n",
+                  "7: a face of 6 corners cannot be split into triangles: its edges cross (edge 2 and edge 4)"},
+        Malformed{"corner_twice_in_a_row", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 2 3 4\n",
+                  "5: a face of 5 corners cannot be split into triangles: corners 2 and 3 are in the same place"},
+        Malformed{"beyond_float", "v 0 0 1e39\n", "1: '1e39' is beyond the range of a float (about \u00B13.4e38), which the exported files hold"},
+        Malformed{"texture_coordinate_beyond_float", "v 0 0 0\nvt 1e308 0\n",
+                  "2: '1e308' is beyond the range of a float (about \u00B13.4e38), which the exported files hold"},
+        Malformed{"most_negative_index", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -9223372036854775808 1 2\n",
+                  "4: the face names an element before the first one"},
+        Malformed{"most_negative_texture_index", "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nf 1/-9223372036854775808 2/1 3/1\n",
+                  "5: the face names an element before the first one"},
+        Malformed{"relative_index_before_a_valid_one", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -9 2 3\n",
+                  "4: the face names an element before the first one"},
+        Malformed{"normal_past_the_normals", "v 0 0 0\nv 1 0 0\nv 1 1 0\nvn 0 0 1\nf 1//1 2//1 3//9999999999\n",
+                  "5: the face names normal 9999999999, but the file has 1"},
+        Malformed{"line_after_a_byte_order_mark", "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nf 1 2 x\n",
+                  "3: 'x' is no face vertex (v, v/vt, v//vn or v/vt/vn, numbered from 1)"},
         Malformed{"face_past_the_vertices", "v 0 0 0\nv 1 0 0\nv 1 1 0\n\nf 1 2 9\n",
                   "5: the face names vertex 9, but the file has 3"},
         Malformed{"face_index_zero", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 0 1 2\n",
@@ -121,6 +145,72 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"relative_index_before_the_first", "v 0 0 0\nv 1 0 0\nf -1 -2 -3\n",
                   "3: the face names an element before the first one"},
         Malformed{"no_faces", "v 0 0 0\n", " the file has no faces; a leaf shape needs at least one"}),
+    [](const auto& info) { return info.param.name; });
+
+// Twice the signed area of triangle (a, b, c) of the shape, seen from +Z of the host.
+double TwiceArea(const host::io::LeafShape& s, const TvPolygon& t)
+{
+    const TvVector &a = s.points[static_cast<size_t>(t.a)], &b = s.points[static_cast<size_t>(t.b)],
+                   &c = s.points[static_cast<size_t>(t.c)];
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+struct Ngon {
+    const char* name;
+    const char* text;
+    size_t triangles;
+    double area; // of the face
+    friend std::ostream& operator<<(std::ostream& out, const Ngon& n) { return out << n.name; }
+};
+
+class NgonObj : public ::testing::TestWithParam<Ngon> {};
+
+// A face of more than four corners becomes triangles that cover it exactly once, each turning
+// the way the face turns, with every corner's texture coordinate kept.
+TEST_P(NgonObj, BecomesTrianglesCoveringTheFace)
+{
+    TempFolder dir;
+    const auto read = ReadObjLeaf(dir.Write("leaf.obj", GetParam().text));
+    ASSERT_TRUE(read.shape) << read.error;
+    const host::io::LeafShape& leaf = *read.shape;
+    ASSERT_EQ(leaf.polygons.size(), GetParam().triangles);
+    ASSERT_EQ(leaf.uvw.size(), leaf.polygons.size());
+    double area = 0;
+    for (size_t i = 0; i < leaf.polygons.size(); ++i) {
+        const TvPolygon& t = leaf.polygons[i];
+        EXPECT_EQ(t.c, t.d) << "polygon " << i << " is a triangle";
+        // The file's faces run counter-clockwise seen from +Z; in the host's coordinates, Z
+        // negated and the corners reversed, they run clockwise seen from the host's +Z.
+        const double twice = TwiceArea(leaf, t);
+        EXPECT_LT(twice, 0) << "triangle " << i << " turns against the face or has no area";
+        area -= twice / 2;
+        // Each corner's texture coordinate is its point's x and y in the file, v turned over.
+        for (const auto& [corner, uv] : {std::pair{t.a, leaf.uvw[i].a}, std::pair{t.b, leaf.uvw[i].b}, std::pair{t.c, leaf.uvw[i].c}}) {
+            EXPECT_DOUBLE_EQ(uv.x, leaf.points[static_cast<size_t>(corner)].x);
+            EXPECT_DOUBLE_EQ(uv.y, 1 - leaf.points[static_cast<size_t>(corner)].y);
+        }
+    }
+    EXPECT_NEAR(area, GetParam().area, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, NgonObj,
+    ::testing::Values(
+        // A regular hexagon of radius 1, fanned from its first corner.
+        Ngon{"convex_hexagon",
+             "v 1 0 0\nv 0.5 0.8660254037844386 0\nv -0.5 0.8660254037844386 0\nv -1 0 0\nv -0.5 -0.8660254037844386 0\n"
+             "v 0.5 -0.8660254037844386 0\nvt 1 0\nvt 0.5 0.8660254037844386\nvt -0.5 0.8660254037844386\nvt -1 0\n"
+             "vt -0.5 -0.8660254037844386\nvt 0.5 -0.8660254037844386\nf 1/1 2/2 3/3 4/4 5/5 6/6\n",
+             4, 2.598076211353316},
+        // An L of three unit squares: the corner at (1, 1) points inward.
+        Ngon{"concave_l", "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nvt 0 0\nvt 2 0\nvt 2 1\nvt 1 1\nvt 1 2\nvt 0 2\n"
+             "f 1/1 2/2 3/3 4/4 5/5 6/6\n", 4, 3},
+        // A U: a fan from its first corner would cover the notch between its arms.
+        Ngon{"concave_u", "v 0 0 0\nv 3 0 0\nv 3 2 0\nv 2 2 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\n"
+             "vt 0 0\nvt 3 0\nvt 3 2\nvt 2 2\nvt 2 1\nvt 1 1\nvt 1 2\nvt 0 2\nf 1/1 2/2 3/3 4/4 5/5 6/6 7/7 8/8\n", 6, 5},
+        // A square with a corner in the middle of one side: no triangle of the three on one line.
+        Ngon{"corner_on_a_side", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nvt 0 0\nvt 1 0\nvt 2 0\nvt 2 2\nvt 0 2\n"
+             "f 1/1 2/2 3/3 4/4 5/5\n", 3, 4}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ObjLeafReader, MissingFileIsNamed)
