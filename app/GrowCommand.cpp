@@ -21,9 +21,11 @@
 #include "SceneDump.h"
 #include "SizeEstimate.h"
 #include "TreeSummary.h"
+#include "LeafShape.h"
 #include "build/Generator.h"
 #include "model/Document.h"
 #include "platform/Paths.h"
+#include "scene/SceneCodec.h"
 #include "scene/SceneFile.h"
 
 namespace tolvo_cli {
@@ -209,6 +211,46 @@ host::io::WriteResult Write(OutputFormat format, const std::string& path, const 
     return host::io::WriteResult::Failure("unknown output format");
 }
 
+// Every file the request writes: the output, the file it names beside it (a .gltf's .bin, an
+// .obj's .mtl), the saved parameters and the saved scene, each with the flag that asks for it.
+std::vector<std::pair<std::string, std::string>> OutputsOf(const GrowOptions& options, std::optional<OutputFormat> format)
+{
+    std::vector<std::pair<std::string, std::string>> outputs;
+    if (options.output) {
+        outputs.emplace_back(*options.output, "-o");
+        if (format == OutputFormat::Gltf) outputs.emplace_back(host::io::GltfBufferPath(*options.output), "-o's buffer");
+        if (format == OutputFormat::Obj) outputs.emplace_back(host::io::ObjMaterialPath(*options.output), "-o's materials");
+    }
+    if (options.save_params) outputs.emplace_back(*options.save_params, "--save-params");
+    if (options.save_scene) outputs.emplace_back(*options.save_scene, "--save-scene");
+    return outputs;
+}
+
+// Two outputs of one run naming one file would leave only the one committed last: the
+// request is refused before anything is done.
+void CheckOutputsDiffer(const GrowOptions& options, std::optional<OutputFormat> format)
+{
+    const auto outputs = OutputsOf(options, format);
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (host::io::SameFile(outputs[i].first, outputs[j].first))
+                throw UsageError(outputs[i].second + " " + outputs[i].first + " and " + outputs[j].second + " " +
+                                 outputs[j].first + " are the same file: give each output a file of its own");
+}
+
+// What the exported files cannot hold (they store floats and indices into their own arrays),
+// found before anything is written: a coordinate beyond the float range, NaN, a polygon naming
+// a point the object does not have.
+void CheckGeometry(const host::Object& object)
+{
+    if (const auto* polygons = dynamic_cast<const host::PolygonObject*>(&object)) {
+        if (const std::string problem = host::io::PolygonObjectProblem(*polygons); !problem.empty())
+            throw Failure("the tree cannot be exported: in \"" + object.name() + "\", " + problem +
+                          " (a leaf shape of huge coordinates or sizes beyond reason make such trees)");
+    }
+    for (const auto& child : object.children()) CheckGeometry(*child);
+}
+
 // About how many bytes a file of the kind takes for a tree of `points` and `polygons`, as the
 // writers wrote trees of a few shapes and sizes (within some 20 %).
 double FileBytes(OutputFormat format, double points, double polygons)
@@ -257,6 +299,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
                              "' is to be: give -o a file ending in .glb, .gltf, .obj or .json");
     }
     if (options.leaf) LeafFormatOf(*options.leaf);
+    CheckOutputsDiffer(options, format);
 
     // The plug-in outlives every object made from it: it is declared first and goes last.
     PluginSession session(options.plugins);
@@ -285,7 +328,13 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     }
 
     Apply(*generator, settings);
-    if (leaf) PutFirst(*generator, std::move(leaf));
+    if (leaf) {
+        PutFirst(*generator, std::move(leaf));
+    } else if (const auto* shape = dynamic_cast<const host::PolygonObject*>(generator->first_child())) {
+        // A scene's leaf shape comes from a file no reader checked as a leaf file.
+        if (const std::string problem = host::io::PolygonObjectProblem(*shape); !problem.empty())
+            throw Failure(*options.scene + ": the leaf shape \"" + shape->name() + "\" cannot be used: " + problem);
+    }
 
     // A tree that takes a while is announced with its size before the build begins, and drawn
     // as a bar while it grows and is written, on a terminal.
@@ -311,8 +360,18 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
         throw Failure(NoGeometry(*generator, description, init));
     }
 
+    // Everything that can fail comes before the commit, the standard output included; the
+    // commit, last, changes every file or none.
     host::io::OutputFiles files;
     if (format) {
+        if (*format != OutputFormat::Json) {
+            try {
+                CheckGeometry(*result);
+            } catch (...) {
+                progress.Finish();
+                throw;
+            }
+        }
         const TreeSize grown = SizeOf(*result);
         host::io::Progress* writing = progress.Writing(
             host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
@@ -327,20 +386,29 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
         if (params == nullptr) throw Failure("cannot save the parameters to " + *options.save_params + ": " + error);
         *params << ParametersFileText(description, generator->container());
     }
-    if (options.save_scene && !host::SaveScene(*document, *options.save_scene, &error))
-        throw Failure("cannot save the scene to " + *options.save_scene + ": " + error);
-    if (!files.Commit(&error)) throw Failure(error);
-
-    if (options.quiet) return;
-    const std::vector<std::string>& written = files.targets();
-    if (tree_files > 0) {
-        out << "Wrote " << written.front();
-        for (size_t i = 1; i < tree_files; ++i) out << (i + 1 == tree_files ? " and " : ", ") << written[i];
-        out << "\n";
+    const std::vector<std::string> written = files.targets();
+    if (options.save_scene) {
+        std::vector<uint8_t> bytes;
+        if (!host::EncodeScene(*document, bytes, &error))
+            throw Failure("cannot save the scene to " + *options.save_scene + ": " + error);
+        std::ostream* scene = files.Add(*options.save_scene, &error, /*durable=*/true);
+        if (scene == nullptr) throw Failure("cannot save the scene to " + *options.save_scene + ": " + error);
+        scene->write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    if (options.save_params) out << "Saved the parameters to " << written.back() << "\n";
-    if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
-    out << SummaryText(SizeOf(*result));
+
+    if (!options.quiet) {
+        if (tree_files > 0) {
+            out << "Wrote " << written.front();
+            for (size_t i = 1; i < tree_files; ++i) out << (i + 1 == tree_files ? " and " : ", ") << written[i];
+            out << "\n";
+        }
+        if (options.save_params) out << "Saved the parameters to " << written.back() << "\n";
+        if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
+        out << SummaryText(SizeOf(*result));
+    }
+    out.flush();
+    if (!out) throw Failure("cannot write to the standard output: no file was written");
+    if (!files.Commit(&error)) throw Failure(error);
 }
 
 } // namespace tolvo_cli

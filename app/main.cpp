@@ -1,6 +1,7 @@
 // The tolvo command line: grows trees with the Tolvo plug-in and writes them as glTF, OBJ or
 // the JSON scene dump, and lists the plug-in's parameters.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ int Run(int argc, char** argv)
         ->allow_extra_args(true)
         ->expected(1, CLI::detail::expected_max_vector_size);
     grow_command->add_option("--leaf", grow.leaf,
-                             "The leaf shape: an OBJ file (faces of 3 or 4 vertices) or a JSON file "
+                             "The leaf shape: an OBJ file (faces of 3 or more vertices; larger ones become triangles) or a JSON file "
                              "{\"points\", \"polygons\", \"uvw\"} in the host's coordinates. Model it pointing "
                              "along +Y with its stem at the origin, the end that meets the branch; LEAF_SIZE "
                              "scales it and LEAF_STRETCH its length (picture: docs/leaf-axes.svg)");
@@ -98,6 +99,10 @@ int Run(int argc, char** argv)
     } catch (const CliError& e) {
         std::cerr << "tolvo: " << e.what() << "\n";
         return e.exit_code();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tolvo: not enough memory for this request: no file was written. A smaller tree (fewer levels, "
+                     "branches, segments or leaves) or a smaller leaf shape needs less.\n";
+        return kExitFailure;
     } catch (const std::exception& e) {
         std::cerr << "tolvo: " << e.what() << "\n";
         return kExitFailure;

@@ -148,7 +148,7 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
     return true;
 }
 
-std::string LeafShapeProblem(const PolygonObject& object)
+std::string PolygonObjectProblem(const PolygonObject& object)
 {
     const auto& points = object.points();
     const auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; };

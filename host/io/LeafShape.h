@@ -35,10 +35,10 @@ struct LeafReadResult {
 inline constexpr size_t kMaxConcaveCorners = 1024;
 bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string& why);
 
-// Why `object` cannot serve as a leaf shape: a polygon naming a point it does not have, a
-// point or texture coordinate that is no finite number or beyond the range of the floats the
-// exported files hold. Empty when it can.
-std::string LeafShapeProblem(const PolygonObject& object);
+// What makes `object` unfit for a leaf shape or an exported file: a polygon naming a point it
+// does not have, a point or texture coordinate that is no finite number or beyond the range of
+// the floats the exported files hold. Empty when there is nothing.
+std::string PolygonObjectProblem(const PolygonObject& object);
 
 // The polygon object of the shape, with a UVW tag when the shape has texture coordinates.
 // Null when the host refuses the memory.
