@@ -31,6 +31,10 @@ private:
     void* handle_ = nullptr;
 };
 
+// Checks what can be checked of a library file before it is loaded: a regular file whose
+// headers (ELF or PE) describe no more than the file holds. False, with the reason, when not.
+bool CheckLibraryFile(const std::string& path_utf8, std::string* error);
+
 // The folder of the running executable (UTF-8), or empty.
 std::string ExecutableFolder();
 

@@ -5,10 +5,14 @@
 #include <ostream>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 
 #include "Run.h"
 #include "TempFolder.h"
 #include "TreeFiles.h"
+#include "SceneFixture.h"
+#include "model/Node.h"
 #include "scene/SceneFile.h"
 
 namespace {
@@ -167,6 +171,41 @@ TEST(SceneFlags, SavedSceneGrowsTheSameTreeAgain)
     const auto load = RunProgram({TolvoExecutable(), "grow", "--scene", dir.File("tree.tvs"), "-o", dir.File("second.json")});
     ASSERT_EQ(load.exit_code, 0) << load.err;
     EXPECT_EQ(tolvo_test::ReadText(dir.File("first.json")), tolvo_test::ReadText(dir.File("second.json")));
+}
+
+// A scene's leaf shape was never checked as a leaf file is: indices past its points (which the
+// build refused without a word, blamed on the size limit) and texture coordinates that are no
+// numbers (which made an invalid glTF) are named with the scene and the shape.
+TEST(SceneFlags, LeafShapeTheExportCannotHoldIsNamed)
+{
+    struct Harm {
+        const char* name;
+        std::function<void(host::PolygonObject&)> apply;
+        std::string message;
+    };
+    const std::vector<Harm> harms{
+        {"index_past_the_points", [](host::PolygonObject& leaf) { leaf.polygons().data()[1].c = 99; },
+         "the leaf shape \"Blatt\" cannot be used: polygon 1 names point 99, but the shape has 5 points (counted from 0)"},
+        {"nan_texture_coordinate",
+         [](host::PolygonObject& leaf) {
+             auto* uvw = dynamic_cast<host::UVWTag*>(leaf.FindTag(TV_TYPE_UVW_TAG));
+             uvw->quads().data()[0].b.x = std::numeric_limits<TvReal>::quiet_NaN();
+         },
+         "the leaf shape \"Blatt\" cannot be used: the texture coordinates of polygon 0 are no finite numbers"},
+    };
+    for (const Harm& harm : harms) {
+        SCOPED_TRACE(harm.name);
+        TempFolder dir;
+        auto document = tolvo_test::FixtureScene();
+        auto& leaf = dynamic_cast<host::PolygonObject&>(*document->objects().front()->first_child());
+        harm.apply(leaf);
+        std::string error;
+        ASSERT_TRUE(host::SaveScene(*document, dir.File("bad.tvscene"), &error)) << error;
+        const auto run = RunProgram({TolvoExecutable(), "grow", "--scene", dir.File("bad.tvscene"), "-o", dir.File("tree.glb")});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.err.find(dir.File("bad.tvscene") + ": " + harm.message), std::string::npos) << run.err;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"bad.tvscene"});
+    }
 }
 
 } // namespace

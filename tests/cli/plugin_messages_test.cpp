@@ -73,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"no_string_table", [](const PluginFolderCopy& p) { fs::remove_all(p.res() / "strings"); },
                "{res}/strings: holds no string table (en.str)"},
         Broken{"no_res_folder", [](const PluginFolderCopy& p) { fs::remove_all(p.res()); },
-               "{res}: the plug-in's resource folder is missing"}),
+               "{res}: the plug-in's resource folder is missing"},
+        // Loading a library cut short died of SIGBUS in the system's loader.
+        Broken{"library_cut_in_its_headers", [](const PluginFolderCopy& p) { fs::resize_file(p.library(), 100); },
+               "cannot be loaded: the file is cut short: its program headers reach past its end at 100 bytes"},
+        Broken{"library_cut_in_its_segments", [](const PluginFolderCopy& p) { fs::resize_file(p.library(), 4000); },
+               "cannot be loaded: the file is cut short: its segments reach past its end at 4000 bytes"},
+        Broken{"library_cut_at_its_end",
+               [](const PluginFolderCopy& p) { fs::resize_file(p.library(), fs::file_size(p.library()) - 10); },
+               "cannot be loaded: the file is cut short"}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -186,11 +186,12 @@ TEST_P(NgonObj, BecomesTrianglesCoveringTheFace)
         area -= twice / 2;
         // Each corner's texture coordinate is its point's x and y in the file, v turned over.
         for (const auto& [corner, uv] : {std::pair{t.a, leaf.uvw[i].a}, std::pair{t.b, leaf.uvw[i].b}, std::pair{t.c, leaf.uvw[i].c}}) {
-            EXPECT_DOUBLE_EQ(uv.x, leaf.points[static_cast<size_t>(corner)].x);
-            EXPECT_DOUBLE_EQ(uv.y, 1 - leaf.points[static_cast<size_t>(corner)].y);
+            // (single precision in edition 1.20: 1 - v rounds once more there)
+            EXPECT_NEAR(uv.x, leaf.points[static_cast<size_t>(corner)].x, 1e-6);
+            EXPECT_NEAR(uv.y, 1 - leaf.points[static_cast<size_t>(corner)].y, 1e-6);
         }
     }
-    EXPECT_NEAR(area, GetParam().area, 1e-9);
+    EXPECT_NEAR(area, GetParam().area, 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
