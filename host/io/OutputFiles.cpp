@@ -427,13 +427,18 @@ bool SameFile(const std::string& a, const std::string& b)
     if (pa == pb) return true;
     std::error_code ec;
     if (fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec)) return true;
-#if defined(_WIN32) || defined(__APPLE__)
-    // These file systems ignore case by default: tree.GLB is tree.glb there, also before
-    // either exists.
-    std::wstring wa = WideFromUtf8(Utf8FromPath(pa)), wb = WideFromUtf8(Utf8FromPath(pb));
+#if defined(_WIN32)
+    // Windows's file systems ignore case: tree.GLB is tree.glb there, also before either exists.
+    std::wstring wa = pa.native(), wb = pb.native();
     for (wchar_t& c : wa) c = static_cast<wchar_t>(towlower(c));
     for (wchar_t& c : wb) c = static_cast<wchar_t>(towlower(c));
     if (wa == wb) return true;
+#elif defined(__APPLE__)
+    // So do macOS's by default (here for ASCII letters).
+    std::string sa = pa.native(), sb = pb.native();
+    for (char& c : sa) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : sb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (sa == sb) return true;
 #endif
     return false;
 }
