@@ -122,26 +122,28 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
         }
     std::vector<size_t> left(n);
     for (size_t i = 0; i < n; ++i) left[i] = i;
+    // Walks round the face cutting ears; after a cut it looks at the corner before it again,
+    // which the cut may have made an ear. A full round without one: nothing can be cut.
+    size_t k = 0, tried = 0;
     while (left.size() > 3) {
         const size_t m = left.size();
-        bool cut = false;
-        for (size_t k = 0; k < m && !cut; ++k) {
-            const size_t a = left[(k + m - 1) % m], b = left[k], c = left[(k + 1) % m];
-            if (!(Cross(p[a], p[b], p[c]) > eps)) continue;
-            bool empty = true;
-            for (size_t q : left)
-                if (q != a && q != b && q != c && InsideOrOn(p[q], p[a], p[b], p[c], eps)) {
-                    empty = false;
-                    break;
-                }
-            if (!empty) continue;
+        if (k >= m) k = 0;
+        const size_t a = left[(k + m - 1) % m], b = left[k], c = left[(k + 1) % m];
+        bool ear = Cross(p[a], p[b], p[c]) > eps;
+        for (size_t i = 0; ear && i < m; ++i) {
+            const size_t q = left[i];
+            if (q != a && q != b && q != c && InsideOrOn(p[q], p[a], p[b], p[c], eps)) ear = false;
+        }
+        if (ear) {
             triangles.push_back({a, b, c});
             left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
-            cut = true;
-        }
-        if (!cut) {
+            k = k == 0 ? 0 : k - 1;
+            tried = 0;
+        } else if (++tried > m) {
             why = "no triangle can be cut from it: it folds over itself";
             return false;
+        } else {
+            k = (k + 1) % m;
         }
     }
     if (Cross(p[left[0]], p[left[1]], p[left[2]]) > eps) triangles.push_back({left[0], left[1], left[2]});

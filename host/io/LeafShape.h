@@ -32,7 +32,7 @@ struct LeafReadResult {
 // degenerate: its corners on one line or in one point, two neighbouring ones in the same
 // place, edges that cross, or a concave face of more than kMaxConcaveCorners corners (ear
 // clipping takes time quadratic in the corners).
-inline constexpr size_t kMaxConcaveCorners = 1024;
+inline constexpr size_t kMaxConcaveCorners = 256;
 bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string& why);
 
 // What makes `object` unfit for a leaf shape or an exported file: a polygon naming a point it

@@ -16,6 +16,8 @@ namespace host::io {
 
 namespace {
 
+constexpr size_t kMaxFaceCorners = 255;
+
 std::vector<std::string_view> Words(std::string_view line)
 {
     std::vector<std::string_view> words;
@@ -120,6 +122,11 @@ private:
         } else if (w[0] == "f") {
             const size_t n = w.size() - 1;
             if (n < 3) return Fail(line, "a face needs at least 3 vertices", error);
+            // The OBJ library counts a face's corners in a byte.
+            if (n > kMaxFaceCorners)
+                return Fail(line, "a face of " + std::to_string(n) + " corners; a leaf shape's faces take at most " +
+                                      std::to_string(kMaxFaceCorners) + " (split it into smaller faces)",
+                            error);
             Pending p{line, 0, 0, 0};
             for (size_t k = 1; k < w.size(); ++k) {
                 if (!Corner(w[k], p))

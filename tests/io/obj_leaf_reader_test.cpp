@@ -87,7 +87,7 @@ TEST(ObjLeafReader, OurOwnExportOfALeafReadsBackAsTheHostShape)
 
 struct Malformed {
     const char* name;
-    const char* text;
+    std::string text;
     const char* error; // after "<file>:"
 
     friend std::ostream& operator<<(std::ostream& out, const Malformed& c) { return out << c.name; }
@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "6: a face of 5 corners cannot be split into triangles: its edges cross (edge 1 and edge 3)"},
         Malformed{"bow_tie", "v 0 0 0\nv 1 0 0\nv 2 1 0\nv 2 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4 5 6\n",
                   "7: a face of 6 corners cannot be split into triangles: its edges cross (edge 2 and edge 4)"},
+        Malformed{"face_of_256_corners", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf" + [] {
+                      std::string corners;
+                      for (int i = 0; i < 256; ++i) corners += " " + std::to_string(1 + i % 3);
+                      return corners;
+                  }() + "\n",
+                  "4: a face of 256 corners; a leaf shape's faces take at most 255 (split it into smaller faces)"},
         Malformed{"corner_twice_in_a_row", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 2 3 4\n",
                   "5: a face of 5 corners cannot be split into triangles: corners 2 and 3 are in the same place"},
         Malformed{"beyond_float", "v 0 0 1e39\n", "1: '1e39' is beyond the range of a float (about \u00B13.4e38), which the exported files hold"},
