@@ -131,6 +131,12 @@ bool LoadBitmap(const std::string& path_utf8, Bitmap& bitmap, std::string* error
         if (error != nullptr) *error = path_utf8 + ": " + (g_tiff_message.empty() ? why : g_tiff_message);
         return false;
     };
+    // The same checks as for every file read whole: a pipe would block the reader for ever.
+    std::error_code ec;
+    const fs::path native = PathFromUtf8(path_utf8);
+    if (!fs::is_regular_file(native, ec)) return fail("is not a regular file");
+    if (fs::file_size(native, ec) > kMaxResourceFileSize)
+        return fail("is larger than " + std::to_string(kMaxResourceFileSize) + " bytes");
 #if defined(_WIN32)
     TIFF* tiff = TIFFOpenW(PathFromUtf8(path_utf8).c_str(), "r");
 #else
