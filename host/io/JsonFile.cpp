@@ -160,6 +160,89 @@ private:
 
 } // namespace
 
+namespace {
+
+
+size_t SkipBlank(std::string_view t, size_t i)
+{
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    return i;
+}
+
+// The end of the string that starts at `i` (its opening quote).
+size_t SkipString(std::string_view t, size_t i)
+{
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\') ++i;
+        else if (t[i] == '"') return i + 1;
+    }
+    return t.size();
+}
+
+// The end of the value that starts at `i`.
+size_t SkipValue(std::string_view t, size_t i)
+{
+    if (i >= t.size()) return i;
+    if (t[i] == '"') return SkipString(t, i);
+    if (t[i] == '[' || t[i] == '{') {
+        size_t depth = 0;
+        while (i < t.size()) {
+            const char c = t[i];
+            if (c == '"') {
+                i = SkipString(t, i);
+                continue;
+            }
+            if (c == '[' || c == '{') ++depth;
+            else if ((c == ']' || c == '}') && --depth == 0) return i + 1;
+            ++i;
+        }
+        return i;
+    }
+    while (i < t.size() && t[i] != ',' && t[i] != ']' && t[i] != '}' && t[i] != ' ' && t[i] != '\t' && t[i] != '\n' &&
+           t[i] != '\r')
+        ++i;
+    return i;
+}
+
+} // namespace
+
+size_t JsonLineOf(std::string_view text, const std::vector<JsonStep>& path)
+{
+    size_t i = SkipBlank(text, 0);
+    for (const JsonStep& step : path) {
+        if (i >= text.size()) break;
+        if (const auto* index = std::get_if<size_t>(&step)) {
+            if (text[i] != '[') break;
+            i = SkipBlank(text, i + 1);
+            for (size_t k = 0; k < *index && i < text.size(); ++k) {
+                i = SkipBlank(text, SkipValue(text, i));
+                if (i < text.size() && text[i] == ',') i = SkipBlank(text, i + 1);
+            }
+        } else {
+            if (text[i] != '{') break;
+            const std::string& key = std::get<std::string>(step);
+            i = SkipBlank(text, i + 1);
+            // The last member of that name counts, as the reader takes the last of twins.
+            size_t found = std::string_view::npos;
+            while (i < text.size() && text[i] == '"') {
+                const size_t end = SkipString(text, i);
+                const bool match = end - i == key.size() + 2 && text.compare(i + 1, key.size(), key) == 0;
+                i = SkipBlank(text, end);
+                if (i < text.size() && text[i] == ':') i = SkipBlank(text, i + 1);
+                if (match) found = i;
+                i = SkipBlank(text, SkipValue(text, i));
+                if (i < text.size() && text[i] == ',') i = SkipBlank(text, i + 1);
+            }
+            if (found == std::string_view::npos) break;
+            i = found;
+        }
+    }
+    size_t line = 1;
+    for (size_t k = 0; k < i && k < text.size(); ++k)
+        if (text[k] == '\n') ++line;
+    return line;
+}
+
 std::optional<std::string> ReadTextFile(const std::string& path, std::string* error)
 {
     std::error_code ec;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,13 @@ std::optional<nlohmann::ordered_json> ReadJsonFile(const std::string& path, std:
 
 // The same for JSON text already in memory; `file` names it in the messages.
 std::optional<nlohmann::ordered_json> ParseJsonText(std::string_view text, const std::string& file, std::string* error);
+
+// A step into a document: a member's key or an array's index.
+using JsonStep = std::variant<std::string, size_t>;
+
+// The line (from 1) of the value that `path` leads to in `text`, well-formed JSON; as far as
+// the path leads where it leads to nothing. Linear in the text's length.
+size_t JsonLineOf(std::string_view text, const std::vector<JsonStep>& path);
 
 // The text of a file (UTF-8 path), without a UTF-8 byte-order mark at its start; nothing,
 // with the reason, when it cannot be read to its end, is no regular file or is larger than
