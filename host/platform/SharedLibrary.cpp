@@ -2,12 +2,14 @@
 
 #include "Paths.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include "scene/FileBytes.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,17 +30,33 @@ namespace host {
 
 namespace {
 
-// Reads a little- or big-endian whole number of `n` bytes at `at`; false when it is past `b`.
-bool Read(const std::vector<uint8_t>& b, uint64_t at, unsigned n, bool big, uint64_t& out)
-{
-    if (at > b.size() || n > b.size() - at) return false;
-    out = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        const uint64_t byte = b[static_cast<size_t>(at) + (big ? i : n - 1 - i)];
-        out = (out << 8) | byte;
+// The header fields of a library file, read where they are: the tables are small, the file
+// may not be (and a copy of a whole library in memory is no help to the loader).
+class FileView {
+public:
+    FileView(std::FILE* file, uint64_t size) : file_(file), size_(size) {}
+    uint64_t size() const { return size_; }
+    // Reads a little- or big-endian whole number of `n` bytes (at most 8) at `at`; false when
+    // it is past the end.
+    bool Read(uint64_t at, unsigned n, bool big, uint64_t& out) const
+    {
+        if (at > size_ || n > size_ - at) return false;
+        unsigned char bytes[8];
+#if defined(_WIN32)
+        if (_fseeki64(file_, static_cast<long long>(at), SEEK_SET) != 0) return false;
+#else
+        if (fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) return false;
+#endif
+        if (std::fread(bytes, 1, n, file_) != n) return false;
+        out = 0;
+        for (unsigned i = 0; i < n; ++i) out = (out << 8) | bytes[big ? i : n - 1 - i];
+        return true;
     }
-    return true;
-}
+
+private:
+    std::FILE* file_;
+    uint64_t size_;
+};
 
 // Whether the range [offset, offset + count * size) lies within the file.
 bool Within(uint64_t file, uint64_t offset, uint64_t count, uint64_t size)
@@ -54,16 +72,14 @@ std::string CutShort(uint64_t size, const char* what)
 }
 
 // The tables of an ELF file: its program headers, their segments, and its section headers.
-bool CheckElf(const std::vector<uint8_t>& b, std::string& why)
+bool CheckElf(const FileView& b, bool wide, bool big, std::string& why)
 {
     const uint64_t size = b.size();
-    const bool wide = b[4] == 2;
-    const bool big = b[5] == 2;
     uint64_t phoff = 0, shoff = 0, phentsize = 0, phnum = 0, shentsize = 0, shnum = 0;
-    const bool header = wide ? Read(b, 0x20, 8, big, phoff) && Read(b, 0x28, 8, big, shoff) && Read(b, 0x36, 2, big, phentsize) &&
-                                   Read(b, 0x38, 2, big, phnum) && Read(b, 0x3A, 2, big, shentsize) && Read(b, 0x3C, 2, big, shnum)
-                             : Read(b, 0x1C, 4, big, phoff) && Read(b, 0x20, 4, big, shoff) && Read(b, 0x2A, 2, big, phentsize) &&
-                                   Read(b, 0x2C, 2, big, phnum) && Read(b, 0x2E, 2, big, shentsize) && Read(b, 0x30, 2, big, shnum);
+    const bool header = wide ? b.Read(0x20, 8, big, phoff) && b.Read(0x28, 8, big, shoff) && b.Read(0x36, 2, big, phentsize) &&
+                                   b.Read(0x38, 2, big, phnum) && b.Read(0x3A, 2, big, shentsize) && b.Read(0x3C, 2, big, shnum)
+                             : b.Read(0x1C, 4, big, phoff) && b.Read(0x20, 4, big, shoff) && b.Read(0x2A, 2, big, phentsize) &&
+                                   b.Read(0x2C, 2, big, phnum) && b.Read(0x2E, 2, big, shentsize) && b.Read(0x30, 2, big, shnum);
     if (!header) {
         why = CutShort(size, "header's fields");
         return false;
@@ -75,8 +91,8 @@ bool CheckElf(const std::vector<uint8_t>& b, std::string& why)
     for (uint64_t i = 0; i < phnum; ++i) {
         const uint64_t at = phoff + i * phentsize;
         uint64_t offset = 0, filesz = 0;
-        const bool ok = wide ? Read(b, at + 8, 8, big, offset) && Read(b, at + 0x20, 8, big, filesz)
-                             : Read(b, at + 4, 4, big, offset) && Read(b, at + 0x10, 4, big, filesz);
+        const bool ok = wide ? b.Read(at + 8, 8, big, offset) && b.Read(at + 0x20, 8, big, filesz)
+                             : b.Read(at + 4, 4, big, offset) && b.Read(at + 0x10, 4, big, filesz);
         if (!ok || !Within(size, offset, 1, filesz)) {
             why = CutShort(size, "segments");
             return false;
@@ -90,12 +106,12 @@ bool CheckElf(const std::vector<uint8_t>& b, std::string& why)
 }
 
 // The section table of a PE file (a Windows DLL) and the sections' data.
-bool CheckPe(const std::vector<uint8_t>& b, std::string& why)
+bool CheckPe(const FileView& b, std::string& why)
 {
     const uint64_t size = b.size();
     uint64_t pe = 0, signature = 0, sections = 0, optional = 0;
-    if (!Read(b, 0x3C, 4, false, pe) || !Read(b, pe, 4, false, signature) || !Read(b, pe + 6, 2, false, sections) ||
-        !Read(b, pe + 20, 2, false, optional)) {
+    if (!b.Read(0x3C, 4, false, pe) || !b.Read(pe, 4, false, signature) || !b.Read(pe + 6, 2, false, sections) ||
+        !b.Read(pe + 20, 2, false, optional)) {
         why = CutShort(size, "headers");
         return false;
     }
@@ -110,9 +126,8 @@ bool CheckPe(const std::vector<uint8_t>& b, std::string& why)
     }
     for (uint64_t i = 0; i < sections; ++i) {
         uint64_t raw_size = 0, raw_at = 0;
-        Read(b, table + i * 40 + 16, 4, false, raw_size);
-        Read(b, table + i * 40 + 20, 4, false, raw_at);
-        if (raw_size != 0 && !Within(size, raw_at, 1, raw_size)) {
+        if (!b.Read(table + i * 40 + 16, 4, false, raw_size) || !b.Read(table + i * 40 + 20, 4, false, raw_at) ||
+            (raw_size != 0 && !Within(size, raw_at, 1, raw_size))) {
             why = CutShort(size, "sections");
             return false;
         }
@@ -124,26 +139,39 @@ bool CheckPe(const std::vector<uint8_t>& b, std::string& why)
 
 bool CheckLibraryFile(const std::string& path_utf8, std::string* error)
 {
-    std::vector<uint8_t> bytes;
-    std::string why;
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = why;
+        return false;
+    };
     // A library maps the file into memory: a part its headers promise but the file lacks
     // would end the process (SIGBUS) when touched, rather than fail to load.
-    if (!ReadFileBytes(path_utf8, uint64_t{1} << 30, bytes, &why)) {
-        if (error != nullptr) *error = why.substr(why.find(": ") == std::string::npos ? 0 : why.find(": ") + 2);
-        return false;
-    }
+    const std::filesystem::path path = PathFromUtf8(path_utf8);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return fail("is not a regular file");
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    if (ec) return fail(ec.message());
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (file == nullptr) return fail(std::strerror(errno));
+    const FileView view(file, size);
+    uint64_t magic = 0, kind = 0, order = 0;
+    std::string why;
     bool ok = true;
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0) {
-        ok = bytes.size() >= 6 && CheckElf(bytes, why);
-        if (bytes.size() < 6) why = CutShort(bytes.size(), "header's fields");
-    } else if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') {
-        ok = CheckPe(bytes, why);
-    } else if (bytes.size() < 64) {
+    if (view.Read(0, 4, true, magic) && magic == 0x7F454C46) { // "\x7fELF"
+        ok = view.Read(4, 1, false, kind) && view.Read(5, 1, false, order);
+        if (!ok) why = CutShort(size, "header's fields");
+        else ok = CheckElf(view, kind == 2, order == 2, why);
+    } else if (view.Read(0, 2, true, magic) && magic == 0x4D5A) { // "MZ"
+        ok = CheckPe(view, why);
+    } else if (size < 64) {
         ok = false;
-        why = "the file is too short to be a library (" + std::to_string(bytes.size()) + " bytes)";
+        why = "the file is too short to be a library (" + std::to_string(size) + " bytes)";
     }
-    if (!ok && error != nullptr) *error = why;
-    return ok;
+    std::fclose(file);
+    return ok || fail(why);
 }
 
 SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept
