@@ -10,15 +10,13 @@
 #include "CliError.h"
 #include "GltfWriter.h"
 #include "GrowProgress.h"
-#include "JsonLeafReader.h"
-#include "ObjLeafReader.h"
+#include "GrowSteps.h"
 #include "ObjWriter.h"
 #include "OutputFiles.h"
 #include "OutputFormat.h"
 #include "ParameterFile.h"
 #include "ParameterSettings.h"
 #include "PluginSession.h"
-#include "SceneDump.h"
 #include "SizeEstimate.h"
 #include "TreeSummary.h"
 #include "LeafShape.h"
@@ -32,34 +30,6 @@ namespace tolvo_cli {
 
 namespace {
 
-enum class LeafFormat { Obj, Json };
-
-std::string Extension(const std::string& path)
-{
-    std::string ext = host::Utf8FromPath(host::PathFromUtf8(path).extension());
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
-LeafFormat LeafFormatOf(const std::string& path)
-{
-    const std::string ext = Extension(path);
-    if (ext == ".obj") return LeafFormat::Obj;
-    if (ext == ".json") return LeafFormat::Json;
-    throw UsageError("--leaf takes an .obj or a .json file, not '" + path + "'");
-}
-
-std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path)
-{
-    const host::io::LeafReadResult read =
-        LeafFormatOf(path) == LeafFormat::Obj ? host::io::ReadObjLeaf(path) : host::io::ReadJsonLeaf(path);
-    if (!read.shape) throw Failure(read.error);
-    auto object = host::io::MakeLeafObject(*read.shape);
-    if (!object) throw Failure(path + ": the leaf shape is too large for the memory at hand");
-    object->set_name("leaf");
-    return object;
-}
-
 // The first Tolvo object of the document, depth first.
 host::Object* FindTolvo(const std::vector<std::unique_ptr<host::Object>>& objects, const host::RegisteredObject& type)
 {
@@ -70,146 +40,9 @@ host::Object* FindTolvo(const std::vector<std::unique_ptr<host::Object>>& object
     return nullptr;
 }
 
-// The leaf shape becomes the first child; children the object had already follow it.
-void PutFirst(host::Object& parent, std::unique_ptr<host::Object> child)
-{
-    std::vector<std::unique_ptr<host::Object>> rest;
-    while (parent.first_child() != nullptr) rest.push_back(parent.RemoveChild(parent.first_child()));
-    parent.AppendChild(std::move(child));
-    for (auto& c : rest) parent.AppendChild(std::move(c));
-}
-
 // A tree of this many polygons takes some half a second or more to grow and write (a build
 // fills some 3 million polygons a second, the writers write some half a million).
 constexpr double kLargeTree = 250000;
-
-// A count as people read it: 12,345,678; very large ones as 1.2e+15.
-std::string CountText(double n)
-{
-    if (n >= 1e15) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2g", n);
-        return text;
-    }
-    const std::string digits = std::to_string(static_cast<long long>(n));
-    std::string text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
-
-// The size the generator's count pass will find for the object as it now is.
-struct Request {
-    ParameterLookup value;
-    double leaf_points = 4, leaf_polygons = 1; // the built-in leaf quad's
-};
-
-Request RequestOf(const host::Object& generator, const host::Description& description, const host::Container& init)
-{
-    Request r;
-    r.value = [&generator, &description, &init](const char* name) -> double {
-        const host::Parameter* p = description.FindByName(name);
-        if (p == nullptr) return 0;
-        const host::Container& c = generator.container();
-        return static_cast<double>(c.Find(p->id) != nullptr ? c.GetReal(p->id, 0) : init.GetReal(p->id, 0));
-    };
-    if (const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child())) {
-        r.leaf_points = static_cast<double>(shape->points().size());
-        r.leaf_polygons = static_cast<double>(shape->polygons().size());
-    }
-    return r;
-}
-
-// The tree over the generator's bounds, told with the bounds, the size asked for, and the
-// parameters of which a smaller value alone brings it within them; empty when the count here
-// finds the tree within the bounds (then something else failed).
-std::string TooLarge(const host::Object& generator, const host::Description& description, const host::Container& init)
-{
-    const Request request = RequestOf(generator, description, init);
-    const ParameterLookup& value = request.value;
-    const double leaf_points = request.leaf_points, leaf_polygons = request.leaf_polygons;
-    const SizeEstimate size = EstimateSize(value, leaf_points, leaf_polygons);
-    if (size.Fits()) return {};
-
-    std::string text = "the tree is larger than the generator builds. A build holds at most " + CountText(kBuildLimit) +
-                       " points and as many polygons, wood and leaves together, and its count visits at most " +
-                       CountText(kBuildLimit) + " segments, branches and leaves; these parameters ask for about " +
-                       CountText(size.points) + " points and " + CountText(size.polygons) + " polygons";
-    if (size.visits > kBuildLimit) text += ", and " + CountText(size.visits) + " visits";
-    text += ".";
-
-    std::vector<std::pair<std::string, long long>> candidates;
-    for (const host::Parameter& p : description.parameters)
-        if (p.type == host::ValueType::Long && !p.read_only)
-            candidates.emplace_back(p.name, p.min ? static_cast<long long>(*p.min) : 0);
-    const std::vector<Lowering> lowerings = LoweringsThatFit(value, leaf_points, leaf_polygons, candidates);
-    if (lowerings.empty()) return text + " Fewer levels, branches, segments, sides or leaves make it smaller.";
-    text += " Each of these alone brings it within:";
-    for (size_t i = 0; i < lowerings.size() && i < 4; ++i)
-        text += std::string(i == 0 ? " " : ", ") + lowerings[i].name + "=" + std::to_string(lowerings[i].within) +
-                " (now " + std::to_string(lowerings[i].now) + ")";
-    return text + ".";
-}
-
-// Why a build answered nothing: the settings that leave a tree without a leaf polygon, in the
-// order a user would look for them, else the size limit. Values the container lacks are
-// taken as the object's fallbacks would give them.
-std::string NoGeometry(const host::Object& generator, const host::Description& description, const host::Container& init)
-{
-    const std::string message = "the generator made no geometry: ";
-    const host::Container& c = generator.container();
-    auto value = [&](const char* name, int32_t fallback) -> std::optional<int32_t> {
-        const host::Parameter* p = description.FindByName(name);
-        if (p == nullptr) return std::nullopt;
-        return p->type == host::ValueType::Bool ? (c.GetBool(p->id, fallback != 0) ? 1 : 0) : c.GetLong(p->id, fallback);
-    };
-    const auto said = [](const char* name, int32_t v) { return std::string(name) + " is " + std::to_string(v); };
-
-    if (const auto count = value("LEAF_COUNT", 1); count && *count <= 0)
-        return message + said("LEAF_COUNT", *count) +
-               ", and a tree without leaves makes nothing. For a bare tree, keep LEAF_COUNT at 1 or more and set "
-               "TREE_SHOW_LEAVES=off: the leaves are grown but left out of the result";
-    const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child());
-    if (shape != nullptr && shape->polygons().size() == 0)
-        return message +
-               "the leaf shape has no polygons, and a tree without leaves makes nothing. For a bare tree, give a leaf "
-               "shape with polygons (or none, for the built-in leaf) and set TREE_SHOW_LEAVES=off";
-    if (const auto* levels = description.FindByName("TREE_LEVELS"); levels != nullptr && c.Find(levels->id) != nullptr &&
-                                                                     c.GetLong(levels->id, 1) <= 0)
-        return message + said("TREE_LEVELS", c.GetLong(levels->id, 1)) + ": the tree has no segment to grow";
-    if (const auto depth = value("TREE_MAX_DEPTH", 16); value("TREE_CONTINUOUS", 1) == 1 && depth && *depth <= 0)
-        return message + said("TREE_MAX_DEPTH", *depth) + " while TREE_CONTINUOUS is on: not even the trunk grows";
-    if (const auto segments = value("LEAF_SEGMENTS", 0); segments && *segments < 0)
-        return message + said("LEAF_SEGMENTS", *segments) + ": no segment carries leaves, not even the tips";
-    if (const std::string too_large = TooLarge(generator, description, init); !too_large.empty()) return message + too_large;
-    return message +
-           "most likely the tree is larger than the generator builds (it has a limit of points and polygons that keeps "
-           "a build within memory), or the memory ran out. Fewer levels, branches, segments, sides or leaves make it "
-           "smaller.";
-}
-
-// What a new object holds: the values a build takes for those the object lacks, as near as the
-// command line knows them.
-host::Container NewObjectValues(const PluginSession& session)
-{
-    const auto object = host::CreatePluginObject(session.type());
-    return object ? object->container() : host::Container{};
-}
-
-host::io::WriteResult Write(OutputFormat format, const std::string& path, const host::Object& generator,
-                            const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress)
-{
-    const std::string generator_name = "Tolvo " TOLVO_VERSION;
-    switch (format) {
-    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name, progress}, files);
-    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name, progress}, files);
-    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name, progress}, files);
-    case OutputFormat::Json: return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
-    }
-    return host::io::WriteResult::Failure("unknown output format");
-}
 
 // Every file the request writes: the output, the file it names beside it (a .gltf's .bin, an
 // .obj's .mtl), the saved parameters and the saved scene, each with the flag that asks for it.
@@ -236,19 +69,6 @@ void CheckOutputsDiffer(const GrowOptions& options, std::optional<OutputFormat> 
             if (host::io::SameFile(outputs[i].first, outputs[j].first))
                 throw UsageError(outputs[i].second + " " + outputs[i].first + " and " + outputs[j].second + " " +
                                  outputs[j].first + " are the same file: give each output a file of its own");
-}
-
-// What the exported files cannot hold (they store floats and indices into their own arrays),
-// found before anything is written: a coordinate beyond the float range, NaN, a polygon naming
-// a point the object does not have.
-void CheckGeometry(const host::Object& object)
-{
-    if (const auto* polygons = dynamic_cast<const host::PolygonObject*>(&object)) {
-        if (const std::string problem = host::io::PolygonObjectProblem(*polygons); !problem.empty())
-            throw Failure("the tree cannot be exported: in \"" + object.name() + "\", " + problem +
-                          " (a leaf shape of huge coordinates or sizes beyond reason make such trees)");
-    }
-    for (const auto& child : object.children()) CheckGeometry(*child);
 }
 
 // About how many bytes a file of the kind takes for a tree of `points` and `polygons`, as the
@@ -288,7 +108,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     for (const std::string& flag : options.sets) CheckSetForm(flag);
     if (!options.output && !options.save_scene && !options.save_params)
         throw UsageError("grow needs an output file: -o FILE ending in .glb, .gltf, .obj or .json");
-    if (options.save_params && Extension(*options.save_params) != ".json")
+    if (options.save_params && LowerCaseExtension(*options.save_params) != ".json")
         throw UsageError("--save-params writes a parameters file in JSON: give it a name ending in .json, not '" +
                          *options.save_params + "'");
     std::optional<OutputFormat> format;
@@ -339,7 +159,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     // A tree that takes a while is announced with its size before the build begins, and drawn
     // as a bar while it grows and is written, on a terminal.
     const host::Container init = NewObjectValues(session);
-    const Request request = RequestOf(*generator, description, init);
+    const SizeRequest request = RequestOf(*generator, description, init);
     const SizeEstimate size = EstimateSize(request.value, request.leaf_points, request.leaf_polygons);
     const bool large = size.Fits() && size.polygons >= kLargeTree;
     if (large && !options.quiet) {
@@ -375,7 +195,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
         const TreeSize grown = SizeOf(*result);
         host::io::Progress* writing = progress.Writing(
             host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
-        const host::io::WriteResult written = Write(*format, *options.output, *generator, *result, files, writing);
+        const host::io::WriteResult written = WriteTree(*format, *options.output, *generator, *result, files, writing);
         progress.Finish();
         if (!written.ok) throw Failure(written.error);
     }

@@ -27,7 +27,9 @@ const char* UnitName(host::Unit unit)
     return "";
 }
 
-nlohmann::ordered_json JsonOf(const host::Value& value)
+} // namespace
+
+nlohmann::ordered_json ValueJson(const host::Value& value)
 {
     if (const auto* b = std::get_if<bool>(&value)) return *b;
     if (const auto* l = std::get_if<int32_t>(&value)) return *l;
@@ -37,7 +39,7 @@ nlohmann::ordered_json JsonOf(const host::Value& value)
     return std::get<std::string>(value);
 }
 
-void PrintJson(const host::Description& description, const host::Container& defaults, std::ostream& out)
+nlohmann::ordered_json ParameterListJson(const host::Description& description, const host::Container& defaults)
 {
     auto list = nlohmann::ordered_json::array();
     for (const host::Parameter& p : description.parameters) {
@@ -46,9 +48,9 @@ void PrintJson(const host::Description& description, const host::Container& defa
         entry["name"] = p.name;
         entry["type"] = host::TypeName(p.type);
         const host::Value* value = defaults.Find(p.id);
-        entry["default"] = value != nullptr ? JsonOf(*value) : nlohmann::ordered_json(nullptr);
-        entry["init"] = p.init ? JsonOf(*p.init) : nlohmann::ordered_json(nullptr);
-        entry["fallback"] = p.fallback ? JsonOf(*p.fallback) : nlohmann::ordered_json(nullptr);
+        entry["default"] = value != nullptr ? ValueJson(*value) : nlohmann::ordered_json(nullptr);
+        entry["init"] = p.init ? ValueJson(*p.init) : nlohmann::ordered_json(nullptr);
+        entry["fallback"] = p.fallback ? ValueJson(*p.fallback) : nlohmann::ordered_json(nullptr);
         entry["fallback_kept"] = p.fallback_kept;
         entry["min"] = p.min ? nlohmann::ordered_json(*p.min) : nlohmann::ordered_json(nullptr);
         entry["max"] = p.max ? nlohmann::ordered_json(*p.max) : nlohmann::ordered_json(nullptr);
@@ -59,8 +61,10 @@ void PrintJson(const host::Description& description, const host::Container& defa
         entry["help"] = p.help;
         list.push_back(std::move(entry));
     }
-    out << list.dump(2) << "\n";
+    return list;
 }
+
+namespace {
 
 void PrintTable(const host::Description& description, const host::Container& defaults, std::ostream& out)
 {
@@ -130,7 +134,7 @@ void RunParams(const ParamsOptions& options, std::ostream& out)
     // The values a new object starts with. A preset's values are applied on top of them here,
     // once presets exist, so that --values --preset P prints what `grow --preset P` grows.
     if (options.values) out << ParametersFileText(session.description(), defaults);
-    else if (options.json) PrintJson(session.description(), defaults, out);
+    else if (options.json) out << ParameterListJson(session.description(), defaults).dump(2) << "\n";
     else PrintTable(session.description(), defaults, out);
 }
 

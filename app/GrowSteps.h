@@ -1,0 +1,77 @@
+// The steps of growing a tree that `tolvo grow` and `tolvo studio` share: reading a leaf
+// shape, hanging it under the generator, estimating the size a build asks for, saying why a
+// build made nothing, and writing the result in one of the output formats.
+#ifndef TOLVO_APP_GROWSTEPS_H
+#define TOLVO_APP_GROWSTEPS_H
+
+#include <memory>
+#include <string>
+
+#include "LeafShape.h"
+#include "OutputFiles.h"
+#include "OutputFormat.h"
+#include "PluginSession.h"
+#include "Progress.h"
+#include "SizeEstimate.h"
+#include "WriteResult.h"
+#include "model/Container.h"
+#include "model/Node.h"
+#include "plugin/Description.h"
+
+namespace tolvo_cli {
+
+// A file's extension in lower case, with its dot: ".obj".
+std::string LowerCaseExtension(const std::string& path);
+
+enum class LeafFormat { Obj, Json };
+
+// The kind of leaf file `path` is, told by its extension; throws a usage CliError for any
+// other than .obj or .json.
+LeafFormat LeafFormatOf(const std::string& path);
+
+// The leaf shape of an .obj or .json file; throws a CliError that says what is wrong with it.
+host::io::LeafShape ReadLeafShape(const std::string& path);
+
+// The object "leaf" of a shape read from `source`; throws a failure CliError when the memory
+// for it cannot be had.
+std::unique_ptr<host::PolygonObject> MakeLeaf(const host::io::LeafShape& shape, const std::string& source);
+
+// The two above: the leaf shape of an .obj or .json file as the object "leaf".
+std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path);
+
+// Makes `child` the first child of `parent`; children the parent had already follow it.
+void PutFirst(host::Object& parent, std::unique_ptr<host::Object> child);
+
+// A count as people read it: 12,345,678; very large ones as 1.2e+15.
+std::string CountText(double n);
+
+// The size the generator's count pass will find for the object as it now is.
+struct SizeRequest {
+    ParameterLookup value;
+    double leaf_points = 4, leaf_polygons = 1; // the built-in leaf quad's
+};
+
+// The values of `generator`, those it lacks taken from `init` (a new object's).
+SizeRequest RequestOf(const host::Object& generator, const host::Description& description, const host::Container& init);
+
+// Why a build of `generator` answered nothing, in the words `tolvo grow` prints; `init` is what
+// a new object holds (NewObjectValues).
+std::string NoGeometry(const host::Object& generator, const host::Description& description, const host::Container& init);
+
+// Throws a failure CliError when the exported files cannot hold the geometry of `object` and
+// its children (they store floats and indices into their own arrays): a coordinate beyond the
+// float range, NaN, a polygon naming a point the object does not have.
+void CheckGeometry(const host::Object& object);
+
+// What a new object holds: the values a build takes for those the object lacks, as near as the
+// command line knows them.
+host::Container NewObjectValues(const PluginSession& session);
+
+// Stages the result (and, for the JSON dump, the generator's container) as `format` at `path`,
+// reporting to `progress` when it is not null.
+host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
+                                const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress);
+
+} // namespace tolvo_cli
+
+#endif
