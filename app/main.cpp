@@ -16,6 +16,9 @@
 #include "GrowProgress.h"
 #include "ParamsCommand.h"
 #include "platform/Paths.h"
+#if defined(TOLVO_WITH_STUDIO)
+#include "StudioCommand.h"
+#endif
 #include "plugin/Description.h"
 
 namespace {
@@ -78,6 +81,19 @@ int Run(int argc, char** argv)
                              "name in the units shown; a starting point to edit for 'tolvo grow --params'");
     params_command->add_option("--plugins", params.plugins, "The plug-in folder to load");
 
+#if defined(TOLVO_WITH_STUDIO)
+    tolvo_studio::StudioOptions studio;
+    CLI::App* studio_command =
+        app.add_subcommand("studio", "Serve Tolvo Studio: a page that grows the tree as its parameters change.");
+    studio_command->add_option("--port", studio.port, "The port to serve on (0: any free one)")->capture_default_str();
+    studio_command->add_option("--listen", studio.listen,
+                               "The address to listen on; other machines reach the studio only if it is not "
+                               "127.0.0.1 (0.0.0.0: every address of this machine)")
+        ->capture_default_str();
+    studio_command->add_flag("--open", studio.open, "Open the page in the browser");
+    studio_command->add_option("--plugins", studio.plugins, "The plug-in folder to load");
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -90,6 +106,9 @@ int Run(int argc, char** argv)
         grow.progress_bar = StandardErrorIsATerminal();
         if (*grow_command) RunGrow(grow, std::cout);
         else if (*params_command) RunParams(params, std::cout);
+#if defined(TOLVO_WITH_STUDIO)
+        else if (*studio_command) tolvo_studio::RunStudio(studio, std::cout);
+#endif
         std::cout.flush();
         if (!std::cout) {
             std::cerr << "tolvo: cannot write to the standard output\n";

@@ -1,0 +1,165 @@
+#include "TreeMaker.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CliError.h"
+#include "GltfWriter.h"
+#include "GrowSteps.h"
+#include "ObjWriter.h"
+#include "OutputFiles.h"
+#include "TreeSummary.h"
+#include "build/Generator.h"
+#include "model/Document.h"
+#include "model/PluginObject.h"
+#include "platform/Paths.h"
+#include "scene/SceneFile.h"
+
+namespace tolvo_studio {
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(host::PathFromUtf8(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in && !in.eof()) throw tolvo_cli::Failure("cannot read back " + path);
+    return bytes.str();
+}
+
+nlohmann::ordered_json MeshJson(const tolvo_cli::MeshSize& size)
+{
+    if (!size.present) return nullptr;
+    return {{"points", size.points}, {"polygons", size.polygons}};
+}
+
+// Triangles as the glTF writer makes them: a quad two, a polygon repeating c in d one.
+size_t Triangles(const host::Object& object)
+{
+    size_t n = 0;
+    if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(&object))
+        for (size_t i = 0; i < mesh->polygons().size(); ++i) n += mesh->polygons()[i].c == mesh->polygons()[i].d ? 1 : 2;
+    for (const auto& child : object.children()) n += Triangles(*child);
+    return n;
+}
+
+void Extend(const host::Object& object, TvVector& low, TvVector& high, bool& any)
+{
+    if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(&object)) {
+        for (size_t i = 0; i < mesh->points().size(); ++i) {
+            const TvVector& p = mesh->points()[i];
+            if (!any) low = high = p;
+            any = true;
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    }
+    for (const auto& child : object.children()) Extend(*child, low, high, any);
+}
+
+nlohmann::ordered_json VectorJson(const TvVector& v)
+{
+    return nlohmann::ordered_json::array({static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)});
+}
+
+} // namespace
+
+const char* ExtensionOf(ExportKind kind)
+{
+    switch (kind) {
+    case ExportKind::Glb: return ".glb";
+    case ExportKind::Gltf: return ".gltf";
+    case ExportKind::Obj: return ".obj";
+    case ExportKind::Json: return ".json";
+    case ExportKind::Scene: return ".tvscene";
+    }
+    return "";
+}
+
+TreeMaker::TreeMaker(const tolvo_cli::PluginSession& session, std::string scratch)
+    : session_(session), scratch_(std::move(scratch)), init_(tolvo_cli::NewObjectValues(session))
+{
+}
+
+std::optional<TreeBuild> TreeMaker::Make(const TreeRequest& request, ExportKind kind, const std::function<bool()>& wanted)
+{
+    std::lock_guard lock(mutex_);
+    if (wanted && !wanted()) return std::nullopt;
+    const host::Description& description = session_.description();
+
+    host::Document document;
+    auto made = host::CreatePluginObject(session_.type());
+    if (!made) throw tolvo_cli::Failure("the Tolvo object could not be made");
+    made->set_name(session_.type().name);
+    host::Object& generator = *document.Insert(std::move(made));
+    tolvo_cli::Apply(generator, request.settings);
+    if (request.leaf) tolvo_cli::PutFirst(generator, tolvo_cli::MakeLeaf(*request.leaf, request.leaf_name));
+
+    const auto start = std::chrono::steady_clock::now();
+    const host::Object* result = host::BuildGenerator(generator);
+    const double build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+    TreeBuild build;
+    auto enabling = nlohmann::ordered_json::object();
+    for (const host::Parameter& p : description.parameters) enabling[p.name] = host::CallGetDEnabling(generator, p.id);
+    build.info["enabling"] = std::move(enabling);
+    if (result == nullptr) throw tolvo_cli::Failure(tolvo_cli::NoGeometry(generator, description, init_));
+
+    // The files, staged in the scratch folder and read back.
+    const std::string base = host::Utf8FromPath(host::PathFromUtf8(scratch_) / "tree");
+    std::vector<std::string> paths;
+    if (kind == ExportKind::Scene) {
+        std::string error;
+        const std::string path = base + ExtensionOf(kind);
+        if (!host::SaveScene(document, path, &error)) throw tolvo_cli::Failure("cannot save the scene: " + error);
+        paths.push_back(path);
+    } else {
+        const tolvo_cli::OutputFormat format = kind == ExportKind::Glb    ? tolvo_cli::OutputFormat::Glb
+                                               : kind == ExportKind::Gltf ? tolvo_cli::OutputFormat::Gltf
+                                               : kind == ExportKind::Obj  ? tolvo_cli::OutputFormat::Obj
+                                                                          : tolvo_cli::OutputFormat::Json;
+        host::io::OutputFiles files;
+        const host::io::WriteResult written = tolvo_cli::WriteTree(format, base + ExtensionOf(kind), generator, *result, files, nullptr);
+        if (!written.ok) throw tolvo_cli::Failure(written.error);
+        std::string error;
+        if (!files.Commit(&error)) throw tolvo_cli::Failure(error);
+        paths = files.targets();
+    }
+    for (const std::string& path : paths) {
+        build.files.push_back({host::Utf8FromPath(host::PathFromUtf8(path).filename()), ReadBytes(path)});
+        std::error_code ec;
+        std::filesystem::remove(host::PathFromUtf8(path), ec);
+    }
+
+    // What the page shows beside the tree.
+    const tolvo_cli::TreeSize size = tolvo_cli::SizeOf(*result);
+    TvVector low{}, high{};
+    bool any = false;
+    Extend(*result, low, high, any);
+    const host::Container& c = generator.container();
+    if (const host::Parameter* p = description.FindByName("TREE_BBOX_MIN"); p != nullptr && c.Find(p->id) != nullptr)
+        low = c.GetVector(p->id, low);
+    if (const host::Parameter* p = description.FindByName("TREE_BBOX_MAX"); p != nullptr && c.Find(p->id) != nullptr)
+        high = c.GetVector(p->id, high);
+    size_t bytes = 0;
+    for (const ExportFile& f : build.files) bytes += f.bytes.size();
+    build.info["stats"] = {
+        {"points", size.wood.points + size.leaves.points},
+        {"polygons", size.wood.polygons + size.leaves.polygons},
+        {"triangles", Triangles(*result)},
+        {"wood", MeshJson(size.wood)},
+        {"leaves", MeshJson(size.leaves)},
+        {"height", static_cast<double>(high.y - low.y)},
+        {"build_ms", build_ms},
+        {"bytes", bytes},
+    };
+    build.info["box"] = {{"min", VectorJson(low)}, {"max", VectorJson(high)}};
+    if (const host::Parameter* p = description.FindByName("TREE_VERSION"); p != nullptr && c.Find(p->id) != nullptr)
+        build.info["version"] = c.GetString(p->id).value_or("");
+    return build;
+}
+
+} // namespace tolvo_studio

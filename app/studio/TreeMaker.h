@@ -1,0 +1,64 @@
+// The studio's builds: a new Tolvo object for every request, its parameters and leaf shape
+// applied as `tolvo grow` applies them, built through the host's build lock and written by
+// the command line's writers, one request at a time.
+#ifndef TOLVO_STUDIO_TREEMAKER_H
+#define TOLVO_STUDIO_TREEMAKER_H
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "LeafShape.h"
+#include "ParameterSettings.h"
+#include "PluginSession.h"
+
+namespace tolvo_studio {
+
+enum class ExportKind { Glb, Gltf, Obj, Json, Scene };
+
+struct TreeRequest {
+    std::vector<tolvo_cli::Setting> settings; // applied in order to a new object
+    std::shared_ptr<const host::io::LeafShape> leaf; // null: the object's built-in leaf
+    std::string leaf_name;                           // the uploaded file's name, for messages
+};
+
+struct ExportFile {
+    std::string name; // "tree.glb", "tree.mtl", ...
+    std::string bytes;
+};
+
+struct TreeBuild {
+    std::vector<ExportFile> files; // the main file first
+    // {"stats": {...}, "enabling": {"NAME": bool, ...}, "box": {"min", "max"}, "version"}
+    nlohmann::ordered_json info;
+};
+
+class TreeMaker {
+public:
+    // `scratch` is an empty folder the maker owns: writers stage their files there.
+    TreeMaker(const tolvo_cli::PluginSession& session, std::string scratch);
+
+    // Builds the tree and writes it as `kind`; nothing when `wanted`, asked once the build's
+    // turn has come, answers false. Throws a tolvo_cli::CliError: exit code 2 when the request
+    // is wrong, 1 when the build made nothing (with the message `tolvo grow` prints) or a file
+    // could not be written.
+    std::optional<TreeBuild> Make(const TreeRequest& request, ExportKind kind, const std::function<bool()>& wanted);
+
+private:
+    const tolvo_cli::PluginSession& session_;
+    std::string scratch_;
+    host::Container init_; // what a new object holds
+    std::mutex mutex_; // one build at a time: the plug-in's state is shared by its objects
+};
+
+// The extension an export kind writes, with its dot.
+const char* ExtensionOf(ExportKind kind);
+
+} // namespace tolvo_studio
+
+#endif
