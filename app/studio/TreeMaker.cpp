@@ -117,6 +117,7 @@ std::optional<TreeBuild> TreeMaker::Make(const TreeRequest& request, ExportKind 
         if (!host::SaveScene(document, path, &error)) throw tolvo_cli::Failure("cannot save the scene: " + error);
         paths.push_back(path);
     } else {
+        if (kind != ExportKind::Json) tolvo_cli::CheckGeometry(*result);
         const tolvo_cli::OutputFormat format = kind == ExportKind::Glb    ? tolvo_cli::OutputFormat::Glb
                                                : kind == ExportKind::Gltf ? tolvo_cli::OutputFormat::Gltf
                                                : kind == ExportKind::Obj  ? tolvo_cli::OutputFormat::Obj
