@@ -78,11 +78,19 @@ std::string CountText(double n)
 SizeRequest RequestOf(const host::Object& generator, const host::Description& description, const host::Container& init)
 {
     SizeRequest r;
+    // A value the object lacks is the fallback; a fallback kept from the build before is, in a
+    // command that builds once, what the new object would have held.
     r.value = [&generator, &description, &init](const char* name) -> double {
         const host::Parameter* p = description.FindByName(name);
         if (p == nullptr) return 0;
         const host::Container& c = generator.container();
-        return static_cast<double>(c.Find(p->id) != nullptr ? c.GetReal(p->id, 0) : init.GetReal(p->id, 0));
+        if (c.Find(p->id) != nullptr) return static_cast<double>(c.GetReal(p->id, 0));
+        if (p->fallback) {
+            host::Container fallback;
+            fallback.Set(p->id, *p->fallback);
+            return static_cast<double>(fallback.GetReal(p->id, 0));
+        }
+        return static_cast<double>(init.GetReal(p->id, 0));
     };
     if (const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child())) {
         r.leaf_points = static_cast<double>(shape->points().size());

@@ -116,7 +116,7 @@ void PrintOne(const Parameter& p, const host::Container& defaults, const host::D
     out << p.name << ": " << p.label << "\n";
     if (!p.help.empty()) out << "  " << p.help << "\n";
     const auto line = [&](const char* key, const std::string& value) {
-        out << "  " << key << std::string(10 - std::string(key).size(), ' ') << value << "\n";
+        out << "  " << key << std::string(11 - std::string(key).size(), ' ') << value << "\n";
     };
     line("ID", std::to_string(p.id));
     line("group", group);
@@ -128,6 +128,9 @@ void PrintOne(const Parameter& p, const host::Container& defaults, const host::D
         const host::Value* init = defaults.Find(p.id);
         line("Init", init != nullptr ? ShownValue(p, *init) + " (what a new object starts with)"
                                      : "none: a new object holds no value, and a build takes the fallback");
+        line("Fallback", p.fallback ? ShownValue(p, *p.fallback) + " (what a build takes when the object holds no value)"
+                         : p.fallback_kept ? "kept: a build that finds no value keeps the one the build before it used"
+                                           : "none: a build reads no value");
         line("enabled", enabling.Of(p));
     }
     if (!p.edition.empty()) line("edition", p.edition + " only");

@@ -16,8 +16,12 @@
 namespace tolvo_cli {
 
 // The generator's bounds, per build: points and polygons of the wood and the leaves together,
-// and steps of its count pass (segments, child slots and leaf slots visited).
-constexpr double kBuildLimit = 33554432; // 2^25, for each of the three
+// and steps of its count pass (segments, child slots and leaf slots visited); 2^25 each, less
+// in a build that defines a smaller exponent for the plug-in (the fuzzing targets).
+#ifndef TOLVO_BUILD_BUDGET_LOG2
+#define TOLVO_BUILD_BUDGET_LOG2 25
+#endif
+constexpr double kBuildLimit = static_cast<double>(1LL << TOLVO_BUILD_BUDGET_LOG2);
 
 struct SizeEstimate {
     double points = 0;   // wood, roots and leaves

@@ -34,7 +34,9 @@ int Run(int argc, char** argv)
     app.footer("Run 'tolvo grow -o tree.glb' to grow the default tree, and 'tolvo params' for the parameters.");
 
     GrowOptions grow;
-    CLI::App* grow_command = app.add_subcommand("grow", "Grow a tree and write it to a file.");
+    CLI::App* grow_command = app.add_subcommand(
+        "grow", "Grow a tree and write it to a file. A large tree is announced with its polygons, points and file "
+                "size before it grows, and drawn as a progress bar on a terminal while it grows and is written.");
     grow_command->add_option("-o,--output", grow.output,
                              "The file to write; its extension tells the kind: .glb or .gltf (glTF 2.0; a .gltf "
                              "with its .bin beside it), .obj (with its .mtl beside it), .json (the scene dump)");
@@ -48,7 +50,7 @@ int Run(int argc, char** argv)
                              "in order after --params. Names as 'tolvo params' lists them, in any case; values in "
                              "the units it shows: angles in degrees (30, 30deg or 30\u00B0; 0.5rad for radians), "
                              "bools true/false, 1/0 or on/off")
-        ->type_name("NAME=VALUE...")
+        ->type_name("NAME=VALUE")
         ->take_all()
         ->allow_extra_args(true)
         ->expected(1, CLI::detail::expected_max_vector_size);
