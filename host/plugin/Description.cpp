@@ -125,6 +125,8 @@ bool ParseTableValue(const Token& token, ValueType type, Value& value, std::stri
 struct Attributes {
     bool has_label = false, has_help = false;
     bool has_fallback = false;
+    bool has_start = false;
+    bool has_into = false;
 };
 
 class AttributeParser {
@@ -146,8 +148,9 @@ public:
             else if (attr == "RANGE") ok = Range(what);
             else if (attr == "READONLY") ok = (p_.read_only = true);
             else if (attr == "EDITION") ok = Edition(what);
-            else if (attr == "INIT" || attr == "FALLBACK" || attr == "INTO") ok = TableEntry(attr, false, what);
-            else if (attr == "INIT_IN" || attr == "FALLBACK_IN" || attr == "INTO_IN")
+            else if (attr == "INIT" || attr == "FALLBACK" || attr == "INTO" || attr == "START")
+                ok = TableEntry(attr, false, what);
+            else if (attr == "INIT_IN" || attr == "FALLBACK_IN" || attr == "INTO_IN" || attr == "START_IN")
                 ok = TableEntry(attr.substr(0, attr.size() - 3), true, what);
             else return Fail(what, "unknown attribute '" + attr + "'");
             if (!ok) return false;
@@ -206,7 +209,7 @@ private:
         return true;
     }
 
-    // INIT, FALLBACK or INTO with its value, for every edition or (for_edition) for the one
+    // INIT, FALLBACK, INTO or START with its value, for every edition or (for_edition) for the one
     // named before the value. A value for this edition replaces one for every edition, in
     // whatever order they stand.
     bool TableEntry(const std::string& attr, bool for_edition, std::string& what)
@@ -224,6 +227,7 @@ private:
         if (attr == "INTO") {
             if (token.quoted || (token.text != "Tolvo" && token.text != "TolvoRoots" && token.text != "loose"))
                 return Fail(what, "INTO takes Tolvo, TolvoRoots or loose, not '" + token.text + "'");
+            seen_.has_into = true;
             if (applies) p_.into = token.text;
             return true;
         }
@@ -239,6 +243,10 @@ private:
         }
         Value value;
         if (!ParseTableValue(token, p_.type, value, what)) return false;
+        if (attr == "START") {
+            seen_.has_start = true;
+            return true; // the plug-in's own business: the host only checks it
+        }
         if (!applies) return true;
         if (attr == "INIT") {
             p_.init = value;
@@ -266,6 +274,7 @@ private:
             *p_.max *= kDegree;
         }
         if (!p_.into.empty() && !seen_.has_fallback) return Fail(what, p_.name + " is copied INTO a record but has no FALLBACK");
+        if (seen_.has_start && !seen_.has_into) return Fail(what, p_.name + " has a START but is copied INTO no record");
         if (p_.init && p_.min) {
             const double v = std::visit([](auto x) -> double {
                 if constexpr (std::is_arithmetic_v<decltype(x)>) return static_cast<double>(x);
