@@ -27,6 +27,7 @@
 #include "platform/Paths.h"
 #include "scene/SceneCodec.h"
 #include "scene/SceneFile.h"
+#include "model/Text.h"
 
 namespace tolvo_cli {
 
@@ -36,9 +37,7 @@ enum class LeafFormat { Obj, Json };
 
 std::string Extension(const std::string& path)
 {
-    std::string ext = host::Utf8FromPath(host::PathFromUtf8(path).extension());
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return host::AsciiLower(host::Utf8FromPath(host::PathFromUtf8(path).extension()));
 }
 
 LeafFormat LeafFormatOf(const std::string& path)

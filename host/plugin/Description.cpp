@@ -23,14 +23,6 @@ const Parameter* Description::Find(int32_t id) const
 
 namespace {
 
-bool SameWithoutCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
 bool IsIdentifier(std::string_view s, bool upper_only)
 {
     if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
@@ -59,21 +51,20 @@ std::optional<ValueType> ParseType(std::string_view s)
     return std::nullopt;
 }
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 } // namespace
 
 const Parameter* Description::FindByName(std::string_view n) const
 {
     for (const Parameter& p : parameters)
-        if (SameWithoutCase(p.name, n)) return &p;
+        if (SameIgnoringAsciiCase(p.name, n)) return &p;
     return nullptr;
 }
 
 const Parameter* Description::FindInOtherEdition(std::string_view n) const
 {
     for (const Parameter& p : other_editions)
-        if (SameWithoutCase(p.name, n)) return &p;
+        if (SameIgnoringAsciiCase(p.name, n)) return &p;
     return nullptr;
 }
 
@@ -270,8 +261,8 @@ private:
         if (!seen_.has_label || !seen_.has_help) return Fail(what, p_.name + " needs a LABEL and a HELP");
         if (p_.unit == Unit::Degree && p_.type != ValueType::Real) return Fail(what, "only a REAL can be an angle");
         if (p_.unit == Unit::Degree && p_.min) {
-            *p_.min *= kDegree;
-            *p_.max *= kDegree;
+            *p_.min *= kRadiansPerDegree;
+            *p_.max *= kRadiansPerDegree;
         }
         if (!p_.into.empty() && !seen_.has_fallback) return Fail(what, p_.name + " is copied INTO a record but has no FALLBACK");
         if (seen_.has_start && !seen_.has_into) return Fail(what, p_.name + " has a START but is copied INTO no record");
