@@ -160,7 +160,10 @@ std::vector<Lowering> LoweringsThatFit(const ParameterLookup& value, double leaf
                                        const std::vector<std::pair<std::string, long long>>& names)
 {
     std::vector<Lowering> found;
-    for (const auto& [name, lowest] : names) {
+    for (const auto& entry : names) {
+        // Named, not bound: clang 14 (the fuzzing build) captures no structured binding.
+        const std::string& name = entry.first;
+        const long long lowest = entry.second;
         const long long now = static_cast<long long>(value(name.c_str()));
         const auto fits = [&](long long candidate) {
             const ParameterLookup changed = [&](const char* asked) {
