@@ -12,15 +12,14 @@
 #include "SceneDump.h"
 #include "SizeEstimate.h"
 #include "model/PluginObject.h"
+#include "model/Text.h"
 #include "platform/Paths.h"
 
 namespace tolvo_cli {
 
 std::string LowerCaseExtension(const std::string& path)
 {
-    std::string ext = host::Utf8FromPath(host::PathFromUtf8(path).extension());
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return host::AsciiLower(host::Utf8FromPath(host::PathFromUtf8(path).extension()));
 }
 
 LeafFormat LeafFormatOf(const std::string& path)

@@ -3,13 +3,13 @@
 #include <cctype>
 
 #include "platform/Paths.h"
+#include "model/Text.h"
 
 namespace tolvo_cli {
 
 std::optional<OutputFormat> FormatOf(const std::string& path)
 {
-    std::string ext = host::Utf8FromPath(host::PathFromUtf8(path).extension());
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = host::AsciiLower(host::Utf8FromPath(host::PathFromUtf8(path).extension()));
     if (ext == ".glb") return OutputFormat::Glb;
     if (ext == ".gltf") return OutputFormat::Gltf;
     if (ext == ".obj") return OutputFormat::Obj;

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 #include <optional>
 
 #include "CliError.h"
 #include "Excerpt.h"
 #include "NumberText.h"
+#include "model/Text.h"
 
 namespace tolvo_cli {
 
@@ -21,16 +23,11 @@ using host::Unit;
 using host::Value;
 using host::ValueType;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 // One degree in radians, as the description converts its ranges.
-constexpr double kDegree = kPi / 180.0;
+constexpr double kDegree = host::kRadiansPerDegree;
 
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string Lower(std::string_view s) { return host::AsciiLower(s); }
 
 std::string_view Trimmed(std::string_view s)
 {

@@ -15,7 +15,7 @@
 namespace tolvo_cli {
 
 // The plug-in ID of the Tolvo generator object.
-constexpr int32_t kTolvoTypeId = 1022262;
+constexpr int32_t kTolvoTypeId = TV_TYPE_TOLVO;
 
 class PluginSession {
 public:

@@ -30,7 +30,8 @@ using Params = std::vector<std::pair<int32_t, host::Value>>;
 constexpr size_t kPointBytes = sizeof(TvVector);
 constexpr size_t kPolygonBytes = sizeof(TvPolygon);
 constexpr size_t kUVWBytes = sizeof(TvUVWQuad);
-static_assert(kPointBytes == 24 && kPolygonBytes == 16 && kUVWBytes == 96);
+// Host vectors hold three doubles in edition 2.00, three floats in 1.20.
+static_assert(kPointBytes == 3 * sizeof(TvReal) && kPolygonBytes == 16 && kUVWBytes == 4 * kPointBytes);
 
 struct Sizes {
     size_t wood_points = 0, wood_polygons = 0, leaf_points = 0, leaf_polygons = 0;
@@ -44,7 +45,9 @@ struct Sizes {
 const Params kDefault = {};
 // Nine levels instead of four: a little over a million wood polygons.
 const Params kLarge = {{P::TREE_LEVELS, 9}};
+#if TOLVO_EDITION != 120
 const Params kRoots = {{P::ROOT_ENABLE, true}};
+#endif
 const Params kAbsurd = {{P::TREE_BRANCHES, 200}, {P::TREE_LEVELS, 8}};
 
 // The records and leaf shape of a generator with its Init values and `params` on top.
@@ -175,21 +178,29 @@ void BM_GenerateTolvo_Default(benchmark::State& s) { GenerateTolvoOn(s, kDefault
 void BM_Floor_Default(benchmark::State& s) { FloorOf(s, kDefault); }
 void BM_GenerateTolvo_Large(benchmark::State& s) { GenerateTolvoOn(s, kLarge); }
 void BM_Floor_Large(benchmark::State& s) { FloorOf(s, kLarge); }
+#if TOLVO_EDITION != 120
 void BM_GenerateTolvo_Roots(benchmark::State& s) { GenerateTolvoOn(s, kRoots); }
 void BM_Floor_Roots(benchmark::State& s) { FloorOf(s, kRoots); }
+#endif
 void BM_Build_Default(benchmark::State& s) { BuildOn(s, kDefault); }
 void BM_Build_Large(benchmark::State& s) { BuildOn(s, kLarge); }
+#if TOLVO_EDITION != 120
 void BM_Build_Roots(benchmark::State& s) { BuildOn(s, kRoots); }
+#endif
 
 BENCHMARK(BM_GenerateTolvo_Default);
 BENCHMARK(BM_Floor_Default);
 BENCHMARK(BM_GenerateTolvo_Large)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_Large)->Unit(benchmark::kMillisecond);
+#if TOLVO_EDITION != 120
 BENCHMARK(BM_GenerateTolvo_Roots);
 BENCHMARK(BM_Floor_Roots);
+#endif
 BENCHMARK(BM_Build_Default);
 BENCHMARK(BM_Build_Large)->Unit(benchmark::kMillisecond);
+#if TOLVO_EDITION != 120
 BENCHMARK(BM_Build_Roots);
+#endif
 BENCHMARK(BM_AbsurdTreeFails)->Unit(benchmark::kMillisecond);
 
 } // namespace

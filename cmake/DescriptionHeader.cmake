@@ -1,7 +1,9 @@
 # Writes the C++ headers of a description for one edition: the IDs, one enumerator a
-# parameter in the namespace named after the description, and the parameter table, what Init
-# writes (INIT) and what a build copies where (FALLBACK, INTO). Run as
-#   cmake -DINPUT=Otolvo.res -DOUTPUT=Otolvo.h [-DTABLE=OtolvoTable.h] -DEDITION=2.00 -P DescriptionHeader.cmake
+# parameter in the namespace named after the description; the records' parameter fields (INTO,
+# START); and the parameter table, what Init writes (INIT) and what a build copies where
+# (FALLBACK, INTO). Run as
+#   cmake -DINPUT=Otolvo.res -DOUTPUT=Otolvo.h [-DFIELDS=OtolvoFields.h] [-DTABLE=OtolvoTable.h] -DEDITION=2.00
+#         -P DescriptionHeader.cmake
 # Parameters marked with another EDITION are left out; INIT_IN, FALLBACK_IN and INTO_IN of this
 # edition replace INIT, FALLBACK and INTO. The host checks the same attributes when it reads the
 # file (host/plugin/Description.cpp); this script refuses only what would not compile.
@@ -17,6 +19,9 @@ set(entries "")
 set(ids "")
 set(inits "")
 set(copies "")
+set(fields_Tolvo "")
+set(fields_TolvoRoots "")
+set(fields_Loose "")
 set(line_no 0)
 
 # The value of ATTRIBUTE in `line`, and of ATTRIBUTE_IN for this edition in its place.
@@ -104,6 +109,21 @@ foreach(raw IN LISTS lines)
         set(field "&${place}.${param}, nullptr")
       endif()
       string(APPEND copies "    {${param}, ${kind}, ${fallback}, ${kept}, ${field}},\n")
+      # The field itself, with the value it holds before the first build.
+      attribute("${line}" START start)
+      if(start STREQUAL "")
+        set(start 0)
+      else()
+        number("${start}" ${type} ${param} start)
+      endif()
+      if(type STREQUAL "REAL")
+        if(NOT start MATCHES "[.eE]")
+          string(APPEND start ".0")
+        endif()
+        string(APPEND fields_${place} "    float ${param} = ${start}f; \\\n")
+      else()
+        string(APPEND fields_${place} "    int ${param} = ${start}; \\\n")
+      endif()
     endif()
   endif()
 endforeach()
@@ -133,6 +153,24 @@ ${entries}};
 
 #endif
 ")
+
+if(DEFINED FIELDS)
+  write_if_changed("${FIELDS}" "// Made from ${name}.res when the plug-in is built; edit that file instead.
+// The parameter fields of the generator's records in edition ${EDITION}: every parameter the
+// description copies INTO a record or a loose value, with the value it holds before the first
+// build (START). A LONG or a BOOL is an int, a REAL a float.
+#ifndef TOLVO_DESCRIPTION_${name}_FIELDS_H
+#define TOLVO_DESCRIPTION_${name}_FIELDS_H
+
+#define ${name}_FIELDS_OF_Tolvo \\
+${fields_Tolvo}
+#define ${name}_FIELDS_OF_TolvoRoots \\
+${fields_TolvoRoots}
+#define ${name}_FIELDS_OF_Loose \\
+${fields_Loose}
+#endif
+")
+endif()
 
 if(DEFINED TABLE)
   get_filename_component(ids_header "${OUTPUT}" NAME)

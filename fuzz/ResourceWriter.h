@@ -29,7 +29,7 @@ inline std::string WriteStringTable(const host::StringTable& table)
     return out;
 }
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+constexpr double kDegree = host::kRadiansPerDegree;
 
 // The degrees whose product with the degree reads `radians`, or the nearest quotient when no
 // double does.

@@ -66,6 +66,8 @@ typedef struct TvPluginContext TvPluginContext; /* identifies the calling plug-i
 #define TV_TYPE_UVW_TAG 5671
 #define TV_TYPE_POLYGON_SELECTION_TAG 5673
 #define TV_TYPE_PHONG_TAG 5700
+/* The Tolvo generator object, the type the Tolvo plug-in registers (its plug-in ID). */
+#define TV_TYPE_TOLVO 1022262
 
 /* Host message numbers. */
 #define TV_MSG_UPDATE 5
@@ -82,6 +84,12 @@ typedef struct TvPluginContext TvPluginContext; /* identifies the calling plug-i
 #define TV_ACTION_START 2
 #define TV_ACTION_END 3
 #define TV_ACTION_MESSAGE 6
+
+/* Plug-in messages, the id of a TV_ACTION_MESSAGE. TV_PLUGIN_MSG_PING asks nothing and is
+ * answered true; TV_PLUGIN_MSG_INIT_RESOURCES loads the plug-in's resources and is answered
+ * whether they loaded. Every other id is answered false. */
+#define TV_PLUGIN_MSG_PING 0
+#define TV_PLUGIN_MSG_INIT_RESOURCES 1
 
 /* String encodings accepted by string_new. */
 #define TV_STRING_8BIT 0  /* ISO 8859-1 */

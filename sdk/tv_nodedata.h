@@ -21,7 +21,6 @@ public:
     explicit DescID(LONG id) : depth_(1) { levels_[0].id = id; }
     explicit DescID(const TvDescID& id);
     const DescLevel& operator[](LONG level) const;
-    LONG GetDepth() const { return depth_; }
 
 private:
     LONG depth_ = 0;

@@ -9,8 +9,8 @@ void PluginEnd() {}
 Bool PluginMessage(LONG id, void*)
 {
     switch (id) {
-    case 0: return true;
-    case 1: return resource.Init();
+    case TV_PLUGIN_MSG_PING: return true;
+    case TV_PLUGIN_MSG_INIT_RESOURCES: return resource.Init();
     default: return false;
     }
 }

@@ -112,10 +112,6 @@ public:
     Tag* FindTag(int32_t type) const;
     Tag* NextTag(const Tag* tag) const;
 
-    // Messages this object received, in order.
-    const std::vector<int32_t>& messages() const { return messages_; }
-    void Receive(int32_t type) { messages_.push_back(type); }
-
     // Plug-in objects: the registered type and the data its allocator made.
     const RegisteredObject* plugin() const { return plugin_; }
     void* plugin_data() const { return plugin_data_; }
@@ -139,7 +135,6 @@ private:
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Tag>> tags_;
-    std::vector<int32_t> messages_;
     const RegisteredObject* plugin_ = nullptr;
     void* plugin_data_ = nullptr;
     std::unique_ptr<Object> cache_;

@@ -58,7 +58,6 @@ bool CallWrite(Object& object, HyperFile& hf)
 bool CallMessage(Object& object, int32_t type, void* data)
 {
     if (Watcher()) Watcher()(object, type);
-    object.Receive(type);
     const RegisteredObject* t = object.plugin();
     if (t == nullptr || t->callbacks.message == nullptr) return true;
     return t->callbacks.message(object.plugin_data(), Handle(object), type, data) != 0;

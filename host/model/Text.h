@@ -16,6 +16,12 @@ int32_t Utf8Length(std::string_view utf8);
 // Whether `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 
+// `text` with A to Z made a to z and every other byte kept, whatever the locale: names, flags
+// and file extensions are ASCII words.
+std::string AsciiLower(std::string_view text);
+// Whether a and b are equal when A to Z count as a to z.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 } // namespace host
 
 #endif

@@ -23,14 +23,6 @@ const Parameter* Description::Find(int32_t id) const
 
 namespace {
 
-bool SameWithoutCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
 bool IsIdentifier(std::string_view s, bool upper_only)
 {
     if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
@@ -59,21 +51,20 @@ std::optional<ValueType> ParseType(std::string_view s)
     return std::nullopt;
 }
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 } // namespace
 
 const Parameter* Description::FindByName(std::string_view n) const
 {
     for (const Parameter& p : parameters)
-        if (SameWithoutCase(p.name, n)) return &p;
+        if (SameIgnoringAsciiCase(p.name, n)) return &p;
     return nullptr;
 }
 
 const Parameter* Description::FindInOtherEdition(std::string_view n) const
 {
     for (const Parameter& p : other_editions)
-        if (SameWithoutCase(p.name, n)) return &p;
+        if (SameIgnoringAsciiCase(p.name, n)) return &p;
     return nullptr;
 }
 
@@ -125,6 +116,8 @@ bool ParseTableValue(const Token& token, ValueType type, Value& value, std::stri
 struct Attributes {
     bool has_label = false, has_help = false;
     bool has_fallback = false;
+    bool has_start = false;
+    bool has_into = false;
 };
 
 class AttributeParser {
@@ -146,8 +139,9 @@ public:
             else if (attr == "RANGE") ok = Range(what);
             else if (attr == "READONLY") ok = (p_.read_only = true);
             else if (attr == "EDITION") ok = Edition(what);
-            else if (attr == "INIT" || attr == "FALLBACK" || attr == "INTO") ok = TableEntry(attr, false, what);
-            else if (attr == "INIT_IN" || attr == "FALLBACK_IN" || attr == "INTO_IN")
+            else if (attr == "INIT" || attr == "FALLBACK" || attr == "INTO" || attr == "START")
+                ok = TableEntry(attr, false, what);
+            else if (attr == "INIT_IN" || attr == "FALLBACK_IN" || attr == "INTO_IN" || attr == "START_IN")
                 ok = TableEntry(attr.substr(0, attr.size() - 3), true, what);
             else return Fail(what, "unknown attribute '" + attr + "'");
             if (!ok) return false;
@@ -206,7 +200,7 @@ private:
         return true;
     }
 
-    // INIT, FALLBACK or INTO with its value, for every edition or (for_edition) for the one
+    // INIT, FALLBACK, INTO or START with its value, for every edition or (for_edition) for the one
     // named before the value. A value for this edition replaces one for every edition, in
     // whatever order they stand.
     bool TableEntry(const std::string& attr, bool for_edition, std::string& what)
@@ -224,6 +218,7 @@ private:
         if (attr == "INTO") {
             if (token.quoted || (token.text != "Tolvo" && token.text != "TolvoRoots" && token.text != "loose"))
                 return Fail(what, "INTO takes Tolvo, TolvoRoots or loose, not '" + token.text + "'");
+            seen_.has_into = true;
             if (applies) p_.into = token.text;
             return true;
         }
@@ -239,6 +234,10 @@ private:
         }
         Value value;
         if (!ParseTableValue(token, p_.type, value, what)) return false;
+        if (attr == "START") {
+            seen_.has_start = true;
+            return true; // the plug-in's own business: the host only checks it
+        }
         if (!applies) return true;
         if (attr == "INIT") {
             p_.init = value;
@@ -262,10 +261,11 @@ private:
         if (!seen_.has_label || !seen_.has_help) return Fail(what, p_.name + " needs a LABEL and a HELP");
         if (p_.unit == Unit::Degree && p_.type != ValueType::Real) return Fail(what, "only a REAL can be an angle");
         if (p_.unit == Unit::Degree && p_.min) {
-            *p_.min *= kDegree;
-            *p_.max *= kDegree;
+            *p_.min *= kRadiansPerDegree;
+            *p_.max *= kRadiansPerDegree;
         }
         if (!p_.into.empty() && !seen_.has_fallback) return Fail(what, p_.name + " is copied INTO a record but has no FALLBACK");
+        if (seen_.has_start && !seen_.has_into) return Fail(what, p_.name + " has a START but is copied INTO no record");
         if (p_.init && p_.min) {
             const double v = std::visit([](auto x) -> double {
                 if constexpr (std::is_arithmetic_v<decltype(x)>) return static_cast<double>(x);

@@ -4,6 +4,7 @@
 #define TOLVO_HOST_DESCRIPTION_H
 
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 #include "model/Container.h"
 
 namespace host {
+
+// Radians in a degree: what a parameter of UNIT DEGREE is shown in.
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 enum class Unit { None, Degree, Length };
 

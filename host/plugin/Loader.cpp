@@ -102,7 +102,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& folder_utf8,
     plugin->library_ = std::move(library);
     g_loaded.insert(plugin->library_.native_handle());
     loaded_lock.unlock();
-    plugin->resources_loaded_ = plugin->Message(1, nullptr) == 1;
+    plugin->resources_loaded_ = plugin->Message(TV_PLUGIN_MSG_INIT_RESOURCES, nullptr) == 1;
     plugin->started_ = main(TV_ACTION_START, nullptr, nullptr, nullptr) == 1;
     return plugin;
 }

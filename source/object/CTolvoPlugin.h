@@ -24,7 +24,7 @@ public:
 };
 
 // The object's plug-in ID.
-constexpr LONG ID_TOLVO = 1022262;
+constexpr LONG ID_TOLVO = TV_TYPE_TOLVO;
 
 // Copies a parameter container into the generator records, with every fallback and clamp,
 // keeping each value inside the limits the records and recursions can hold.

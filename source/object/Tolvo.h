@@ -28,6 +28,7 @@
 #include "BuildBudget.h"
 #include "CMatrix.h"
 #include "CVector.h"
+#include "OtolvoFields.h"
 #include "Zufallszahl.h"
 #include "tolvo_sdk.h"
 
@@ -44,37 +45,8 @@ enum class Pass { Count, Fill };
 // The tree: its parameters, taper table and the wood mesh of the current build.
 class CTolvo {
 public:
-    int TREE_LEVELS = 3 + (TOLVO_EDITION == 120 ? 0 : 1);
-    int TREE_MAX_DEPTH = 16;
-    int TREE_BARE_LEVELS = 0;
-    int TREE_BRANCHES = 3;
-    float TREE_BRANCH_ANGLE = 0.57595867f;
-    float TREE_BRANCH_TWIST = 0.9948377f;
-    float TREE_LENGTH_FACTOR = 0.71f;
-    float TREE_RADIUS_FACTOR = 0.64f;
-    float TREE_LENGTH = 500.0f;
-    float TREE_RADIUS = 45.0f;
-    float TREE_MIN_RADIUS = 0.0f;
-    int TREE_SIDES = 16;
-    int TREE_SEGMENTS = 2;
-#if TOLVO_EDITION == 120
-    float TREE_JITTER = 0.24f;
-#endif
-    float TREE_GRAVITY = 0.1f;
-    float LEAF_ALIGN = 0.1f;
-    float TREE_BEND_X = 0.0f;
-    float TREE_BEND_Z = 0.0f;
-    float LEAF_SIZE = 1.0f;
-    float LEAF_STRETCH = 1.0f;
-    float LEAF_ANGLE = 0.0f;
-    float LEAF_ROTATION = 0.0f;
-    float LEAF_TWIST = 0.0f;
-    int LEAF_SEGMENTS = 0;
-    int LEAF_COUNT = 1;
-    int LEAF_SCALE_BY_RADIUS = 0;
-    int TREE_CONTINUOUS = 1;
-    int TREE_SHOW_WOOD = 0;
-    int TREE_SHOW_LEAVES = 0;
+    // Every parameter the description copies INTO Tolvo, named after it (OtolvoFields.h).
+    Otolvo_FIELDS_OF_Tolvo
     float taper[kTaperEntries] = {};
     // The tree's own points and polygons; the roots count theirs in TolvoRoots.
     int n_points = 0;
@@ -97,25 +69,9 @@ public:
 // The roots: grown upward like a small tree and written turned upside down into the wood.
 class CTolvoRoots {
 public:
-    int ROOT_LEVELS = 3;
-    int ROOT_MAX_DEPTH = 16;
-    int ROOT_BARE_LEVELS = 0;
-    int ROOT_BRANCHES = 3;
-    float ROOT_BRANCH_ANGLE = 0.57595867f;
-    float ROOT_TWIST = 0.9948377f;
-    float ROOT_LENGTH_FACTOR = 0.71f;
-    float ROOT_RADIUS_FACTOR = 0.64f;
-    float ROOT_LENGTH = 500.0f;
-    float ROOT_RADIUS = 45.0f;
-    float ROOT_MIN_RADIUS = 0.0f;
-    float ROOT_SPREAD_ANGLE = 0.57595867f;
-    int ROOT_SEGMENTS = 2;
-    float ROOT_GRAVITY = 0.1f; // holds the parameter with its sign inverted
-    float ROOT_BEND_X = 0.0f;
-    float ROOT_BEND_Z = 0.0f;
-    float ROOT_OFFSET = 0.0f;
-    int ROOT_CONTINUOUS = 1;
-    int ROOT_ENABLE = 1;
+    // Every parameter the description copies INTO TolvoRoots, named after it (OtolvoFields.h).
+    // ROOT_GRAVITY holds the parameter with its sign inverted.
+    Otolvo_FIELDS_OF_TolvoRoots
     float taper[kTaperEntries] = {};
     // The roots' points and polygons, written into the wood behind the tree's.
     int n_points = 0;
@@ -148,20 +104,7 @@ struct CBlatt {
 // The loose values: the parameters kept outside both records, each named after its
 // parameter, all 0 until the first build copies them.
 struct CLooseValues {
-    float TREE_JITTER = 0.0f;
-    float TREE_RND_LENGTH = 0.0f;
-    float TREE_RND_ANGLE = 0.0f;
-    float TREE_RND_TWIST = 0.0f;
-    float TREE_RND_DROP = 0.0f;
-    float LEAF_RND_ANGLE = 0.0f;
-    float LEAF_RND_ROTATION = 0.0f;
-    float LEAF_RND_DROP = 0.0f;
-    float LEAF_RND_TWIST = 0.0f;
-    float ROOT_JITTER = 0.0f;
-    float ROOT_RND_LENGTH = 0.0f;
-    float ROOT_RND_ANGLE = 0.0f;
-    float ROOT_RND_TWIST = 0.0f;
-    float ROOT_RND_DROP = 0.0f;
+    Otolvo_FIELDS_OF_Loose
 };
 #endif
 

@@ -259,7 +259,7 @@ TEST(Description, ReadsTheTableOfEachEdition)
     const std::string text =
         "DESCRIPTION Otest\n"
         "GROUP main \"Main\"\n"
-        "LONG 1 LEVELS INIT 4 INIT_IN 1.20 5 FALLBACK KEPT FALLBACK_IN 1.20 4 INTO Tolvo LABEL \"a\" HELP \"b\"\n"
+        "LONG 1 LEVELS INIT 4 INIT_IN 1.20 5 FALLBACK KEPT FALLBACK_IN 1.20 4 INTO Tolvo START 4 START_IN 1.20 3 LABEL \"a\" HELP \"b\"\n"
         "REAL 2 JITTER FALLBACK_IN 1.20 0.2 INTO_IN 1.20 Tolvo FALLBACK 0.8 INTO loose INIT 0.25 LABEL \"a\" HELP \"b\"\n"
         "BOOL 3 SCALE FALLBACK false INTO TolvoRoots LABEL \"a\" HELP \"b\"\n"
         "STRING 4 NAME READONLY LABEL \"a\" HELP \"b\"\n";
@@ -356,6 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"InitOfAnUnknownEdition", "LONG 1 A INIT_IN 3.00 1" + kOk + "\n", 3, "unknown edition '3.00'"},
         BadCase{"FallbackQuoted", "LONG 1 A FALLBACK \"1\"" + kOk + "\n", 3, "without quotes"},
         BadCase{"IntoUnknownRecord", "LONG 1 A FALLBACK 1 INTO Blatt" + kOk + "\n", 3, "INTO takes Tolvo, TolvoRoots or loose"},
+        BadCase{"StartNotOfTheType", "BOOL 1 A FALLBACK true INTO Tolvo START 2" + kOk + "\n", 3, "'2' is no BOOL value"},
+        BadCase{"StartWithoutInto", "LONG 1 A START 2" + kOk + "\n", 3, "has a START but is copied INTO no record"},
         BadCase{"IntoWithoutFallback", "LONG 1 A INTO Tolvo" + kOk + "\n", 3, "has no FALLBACK"},
         BadCase{"StatementIsAText", "\"GROUP\" h \"H\"\n", 3, "must begin with a word"},
         BadCase{"ParameterBeforeGroup", "!DESCRIPTION Obad\nLONG 1 A" + kOk + "\n", 2, "must follow a GROUP"},
