@@ -110,16 +110,19 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         auto prepared = PrepareMesh(*object, &error);
         if (!prepared) return WriteResult::Failure(error);
         const ExportMesh& mesh = *prepared;
-        const bool has_uv = !mesh.uv.empty();
+        const bool has_uv = mesh.has_uv;
 
         t += "o " + OneLine(object->name(), "object") + "\n";
-        for (const Vec3& p : mesh.points) {
+        // Each number in the precision the host holds it, in the fewest digits that read back
+        // to it.
+        for (size_t i = 0; i < mesh.point_count(); ++i) {
+            const Vec3 p = mesh.Point(i);
             t += "v ";
-            AppendShortest(t, p[0]);
+            AppendCoordinate(t, static_cast<TvReal>(p[0]));
             t += ' ';
-            AppendShortest(t, p[1]);
+            AppendCoordinate(t, static_cast<TvReal>(p[1]));
             t += ' ';
-            AppendShortest(t, p[2]);
+            AppendCoordinate(t, static_cast<TvReal>(p[2]));
             t += '\n';
             obj.MaybeFlush();
         }
@@ -133,14 +136,16 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
             for (size_t i = 0; i < mesh.polygons.size(); ++i)
                 for (size_t k = 0; k < 4; ++k) {
                     // OBJ's v grows upward from the bottom of the image; the host's downward.
-                    const std::array<double, 2> uv{mesh.uv[i][k][0], 1.0 - mesh.uv[i][k][1]};
+                    const Vec2 host_uv = mesh.Uv(i, static_cast<int>(k));
+                    const std::array<TvReal, 2> texel{static_cast<TvReal>(host_uv[0]), static_cast<TvReal>(1.0 - host_uv[1])};
+                    const std::array<double, 2> uv{texel[0], texel[1]};
                     const auto [it, added] = vts.try_emplace(KeyOf(uv), static_cast<uint32_t>(vts.size()));
                     vt_of[i][k] = it->second;
                     if (added) {
                         t += "vt ";
-                        AppendShortest(t, uv[0]);
+                        AppendCoordinate(t, texel[0]);
                         t += ' ';
-                        AppendShortest(t, uv[1]);
+                        AppendCoordinate(t, texel[1]);
                         t += '\n';
                         obj.MaybeFlush();
                     }
@@ -149,9 +154,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         for (size_t i = 0; i < mesh.polygons.size(); ++i)
             for (size_t k = 0; k < 4; ++k) {
                 // Single precision is plenty for a direction, and keeps the file small.
-                const std::array<float, 3> n{static_cast<float>(mesh.normals[i][k][0]),
-                                             static_cast<float>(mesh.normals[i][k][1]),
-                                             static_cast<float>(mesh.normals[i][k][2])};
+                const Normal& n = mesh.normals[i][k];
                 const std::array<double, 3> key{n[0], n[1], n[2]};
                 const auto [it, added] = vns.try_emplace(KeyOf(key), static_cast<uint32_t>(vns.size()));
                 vn_of[i][k] = it->second;
@@ -180,18 +183,18 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                 for (int k = 0; k < corners; ++k) {
                     const auto kk = static_cast<size_t>(k);
                     t += ' ';
-                    t += std::to_string(v_base + static_cast<size_t>(CornerOf(p, k)));
+                    AppendShortest(t, v_base + static_cast<size_t>(CornerOf(p, k)));
                     t += '/';
-                    if (has_uv) t += std::to_string(vt_base + vt_of[i][kk]);
+                    if (has_uv) AppendShortest(t, vt_base + vt_of[i][kk]);
                     t += '/';
-                    t += std::to_string(vn_base + vn_of[i][kk]);
+                    AppendShortest(t, vn_base + vn_of[i][kk]);
                 }
                 t += '\n';
                 obj.MaybeFlush();
                 Advance(options.progress);
             }
         }
-        v_base += mesh.points.size();
+        v_base += mesh.point_count();
         vt_base += vts.size();
         vn_base += vns.size();
     }

@@ -181,6 +181,37 @@ TEST(GltfWriter, VerticesAreSharedWhereEverythingIsEqualAndSplitWhereTextureCoor
     }
 }
 
+// A shape whose polygons all stand on the same four points: each quad with texture
+// coordinates of its own makes four vertices of its own, and quads that agree in everything
+// share theirs, however many there are.
+TEST(GltfWriter, ManyQuadsOnTheSameFourPointsSplitByWhatTheyCarry)
+{
+    constexpr int kQuads = 6000;
+    const std::vector<TvVector> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::vector<TvPolygon> polygons(kQuads, TvPolygon{0, 1, 2, 3});
+    std::vector<TvUVWQuad> own, shared;
+    for (int i = 0; i < kQuads; ++i) {
+        const TvReal u = static_cast<TvReal>(i) / kQuads;
+        own.push_back({{u, 0, 0}, {u, 1, 0}, {u, 0.5, 0}, {u, 0.25, 0}});
+        shared.push_back({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    }
+    for (const auto& [uvw, expected] : {std::pair{own, 4u * kQuads}, std::pair{shared, 4u}}) {
+        auto shape = tolvo_test::MakeShape(points, polygons, uvw);
+        AddPhong(*shape, 80);
+        const auto root = Holding(std::move(shape));
+        TempFolder dir;
+        const tinygltf::Model model = RoundTrip(*root, dir);
+        const auto& primitive = model.meshes[0].primitives[0];
+        EXPECT_EQ(model.accessors[static_cast<size_t>(primitive.attributes.at("POSITION"))].count, expected);
+        const std::vector<uint32_t> indices = IndicesOf(model, primitive.indices);
+        ASSERT_EQ(indices.size(), 6u * kQuads);
+        const std::vector<float> uv = FloatsOf(model, primitive.attributes.at("TEXCOORD_0"));
+        // The first triangle of quad i: its corner a carries the quad's own u.
+        for (size_t i = 0; i < kQuads; i += 997)
+            EXPECT_EQ(uv[2 * indices[6 * i]], static_cast<float>(uvw[i].a.x)) << "quad " << i;
+    }
+}
+
 TEST(GltfWriter, EdgeBeyondThePhongAngleIsSplit)
 {
     // Two quads meeting at a right angle along points 1 and 2.
