@@ -1,0 +1,211 @@
+// The whole `tolvo` process beside its floor, for each output format, and its start-up.
+//
+//   build/default/bench/tolvo_files_bench [--runs N] [--keep DIR]
+//
+// For the big tree (TREE_LEVELS 6, TREE_SEGMENTS 6, TREE_BRANCHES 5, LEAF_COUNT 4,
+// LEAF_SEGMENTS 2) written as .glb, .gltf, .obj and .json, it runs `tolvo grow` N times (fork
+// and exec, as a shell would) and prints the median wall time beside the floor: the same tree
+// built in this process by the same generator, plus writing the file's bytes to a new file in
+// one write. It prints the ratio beside the target ratio, and the peak memory of the process
+// (the child's maximum resident set) beside its budget: the host's arrays of the tree plus 1.2
+// times the file. Then the default tree to .glb and `tolvo --version`, each against its time
+// target. Figures are medians; on a shared machine they vary from run to run.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "InProcess.h"
+#include "Otolvo.h"
+#include "build/Generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+    double seconds = 0;
+    double peak_bytes = 0;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `argv` to its end with standard output and error thrown away.
+Run Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", args[1].c_str());
+        std::exit(1);
+    }
+    return {seconds, static_cast<double>(usage.ru_maxrss) * 1024};
+}
+
+// The bytes of every file the run left in `folder` (a .gltf's .bin, an .obj's .mtl).
+double FileBytes(const fs::path& folder)
+{
+    double bytes = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) bytes += static_cast<double>(entry.file_size());
+    return bytes;
+}
+
+// Writing `bytes` to a new file in one write, as the floor of producing a file of that size.
+double WriteSeconds(const fs::path& path, const std::vector<char>& data, size_t bytes)
+{
+    const auto start = Clock::now();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL, 0644);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes) {
+        const ssize_t n = write(fd, data.data() + done, bytes - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (fd >= 0) close(fd);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    fs::remove(path);
+    return seconds;
+}
+
+struct Tree {
+    double build_seconds = 0; // median
+    double array_bytes = 0;   // of the host's arrays of the result
+};
+
+// Builds the tree in this process `runs` times, fresh each time.
+Tree BuildInProcess(const std::vector<std::pair<int32_t, host::Value>>& params, int runs)
+{
+    Tree tree;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto g = tolvo_test::NewTolvo();
+        for (const auto& [id, value] : params) host::SetParameter(*g, id, value);
+        const auto start = Clock::now();
+        const host::Object* result = host::BuildGenerator(*g);
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (result == nullptr) {
+            std::fprintf(stderr, "the tree does not build\n");
+            std::exit(1);
+        }
+        tree.array_bytes = 0;
+        for (const auto& child : result->children()) {
+            const auto* mesh = dynamic_cast<const host::PolygonObject*>(child.get());
+            if (mesh == nullptr) continue;
+            tree.array_bytes += static_cast<double>(mesh->points().size() * sizeof(TvVector) +
+                                                    mesh->polygons().size() * sizeof(TvPolygon));
+            for (const auto& tag : mesh->tags())
+                if (const auto* uvw = dynamic_cast<const host::UVWTag*>(tag.get()))
+                    tree.array_bytes += static_cast<double>(uvw->quads().size() * sizeof(TvUVWQuad));
+        }
+    }
+    tree.build_seconds = Median(times);
+    return tree;
+}
+
+double MiB(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    std::string keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--keep DIR]\n", argv[0]);
+            return 2;
+        }
+    }
+    const std::string tolvo = TOLVO_APP_PATH;
+    char pattern[] = "/tmp/tolvo-bench-XXXXXX";
+    const fs::path folder = keep.empty() ? fs::path(mkdtemp(pattern)) : fs::path(keep);
+    fs::create_directories(folder);
+
+    namespace P = Otolvo;
+    const std::vector<std::pair<int32_t, host::Value>> big_params = {
+        {P::TREE_LEVELS, 6}, {P::TREE_SEGMENTS, 6}, {P::TREE_BRANCHES, 5}, {P::LEAF_COUNT, 4}, {P::LEAF_SEGMENTS, 2}};
+    const std::vector<std::string> big_flags = {"--set", "TREE_LEVELS=6",  "--set", "TREE_SEGMENTS=6", "--set",
+                                                "TREE_BRANCHES=5", "--set", "LEAF_COUNT=4", "--set", "LEAF_SEGMENTS=2"};
+    const Tree big = BuildInProcess(big_params, runs);
+
+    std::printf("tolvo whole process against its floor; median of %d runs (the machine may be shared: "
+                "figures vary)\n\n",
+                runs);
+    std::printf("%-18s %10s %10s %7s %7s  %9s %10s %7s %7s\n", "big tree to", "tolvo ms", "floor ms", "ratio",
+                "target", "peak MiB", "budget MiB", "ratio", "target");
+    std::vector<char> bytes;
+    for (const auto& [ext, target] : {std::pair{".glb", 2.0}, std::pair{".gltf", 2.5}, std::pair{".obj", 2.5},
+                                      std::pair{".json", 2.5}}) {
+        const fs::path sub = folder / (std::string("big") + ext + ".d");
+        fs::create_directories(sub);
+        const fs::path out = sub / (std::string("big") + ext);
+        std::vector<std::string> args = {tolvo, "grow"};
+        args.insert(args.end(), big_flags.begin(), big_flags.end());
+        args.insert(args.end(), {"-o", out.string()});
+        std::vector<double> times, peaks, writes;
+        for (int i = 0; i < runs; ++i) {
+            const Run r = Spawn(args);
+            times.push_back(r.seconds);
+            peaks.push_back(r.peak_bytes);
+        }
+        const double file = FileBytes(sub);
+        bytes.assign(static_cast<size_t>(file), 'x');
+        for (int i = 0; i < runs; ++i) writes.push_back(WriteSeconds(folder / "floor.bin", bytes, bytes.size()));
+        const double tolvo_s = Median(times);
+        const double floor_s = big.build_seconds + Median(writes);
+        const double budget = big.array_bytes + 1.2 * file;
+        const double peak = Median(peaks);
+        std::printf("%-18s %10.1f %10.1f %7.2f %7.2f  %9.1f %10.1f %7.2f %7.2f\n", ext, tolvo_s * 1e3, floor_s * 1e3,
+                    tolvo_s / floor_s, target, MiB(peak), MiB(budget), peak / budget, 1.0);
+        if (keep.empty()) fs::remove_all(sub);
+    }
+    std::printf("\n(floor: build %.1f ms in this process, host arrays %.1f MiB; the file's size as written)\n\n",
+                big.build_seconds * 1e3, MiB(big.array_bytes));
+
+    std::printf("%-18s %10s %10s\n", "start-up", "tolvo ms", "target ms");
+    const int small_runs = std::max(runs * 6, 30);
+    for (const auto& [name, args, target] :
+         {std::tuple{std::string("default tree .glb"),
+                     std::vector<std::string>{tolvo, "grow", "-o", (folder / "default.glb").string()}, 5.0},
+          std::tuple{std::string("tolvo --version"), std::vector<std::string>{tolvo, "--version"}, 2.0}}) {
+        std::vector<double> times;
+        for (int i = 0; i < small_runs; ++i) times.push_back(Spawn(args).seconds);
+        std::printf("%-18s %10.2f %10.2f\n", name.c_str(), Median(times) * 1e3, target);
+    }
+    if (keep.empty()) fs::remove_all(folder);
+    return 0;
+}
