@@ -3,7 +3,7 @@
 //   build/default/bench/tolvo_files_bench [--runs N] [--keep DIR]
 //
 // For the big tree (TREE_LEVELS 6, TREE_SEGMENTS 6, TREE_BRANCHES 5, LEAF_COUNT 4,
-// LEAF_SEGMENTS 2) written as .glb, .gltf, .obj and .json, it runs `tolvo grow` N times (fork
+// LEAF_SEGMENTS 2) written as .glb, .gltf, .obj and .json, it runs `tolvo grow` N times (spawn
 // and exec, as a shell would) and prints the median wall time beside the floor: the same tree
 // built in this process by the same generator, plus writing the file's bytes to a new file in
 // one write. It prints the ratio beside the target ratio, and the peak memory of the process
@@ -11,6 +11,7 @@
 // times the file. Then the default tree to .glb and `tolvo --version`, each against its time
 // target. Figures are medians; on a shared machine they vary from run to run.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,14 +54,19 @@ Run Spawn(const std::vector<std::string>& args)
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // posix_spawn, not fork: this process holds the built trees, and copying its page tables
+    // for every run would be timed as tolvo's.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(spawned));
+        std::exit(1);
     }
     int status = 0;
     rusage usage{};
