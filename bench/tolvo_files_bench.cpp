@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "InProcess.h"
@@ -166,52 +167,67 @@ int main(int argc, char** argv)
         {P::TREE_LEVELS, 6}, {P::TREE_SEGMENTS, 6}, {P::TREE_BRANCHES, 5}, {P::LEAF_COUNT, 4}, {P::LEAF_SEGMENTS, 2}};
     const std::vector<std::string> big_flags = {"--set", "TREE_LEVELS=6",  "--set", "TREE_SEGMENTS=6", "--set",
                                                 "TREE_BRANCHES=5", "--set", "LEAF_COUNT=4", "--set", "LEAF_SEGMENTS=2"};
+
+    // Every tolvo runs before this process builds a tree or fills a buffer of its own: a child
+    // that is spawned shares its parent's memory until it execs, and the kernel counts the
+    // parent's peak into the child's.
+    struct Format {
+        const char* ext;
+        double target;
+        double seconds = 0, peak = 0, file = 0, floor = 0;
+    };
+    std::vector<Format> formats = {{".glb", 2.0}, {".gltf", 2.5}, {".obj", 2.5}, {".json", 2.5}};
+    for (Format& f : formats) {
+        const fs::path sub = folder / (std::string("big") + f.ext + ".d");
+        fs::create_directories(sub);
+        std::vector<std::string> args = {tolvo, "grow"};
+        args.insert(args.end(), big_flags.begin(), big_flags.end());
+        args.insert(args.end(), {"-o", (sub / (std::string("big") + f.ext)).string()});
+        std::vector<double> times, peaks;
+        for (int i = 0; i < runs; ++i) {
+            const Run r = Spawn(args);
+            times.push_back(r.seconds);
+            peaks.push_back(r.peak_bytes);
+        }
+        f.seconds = Median(times);
+        f.peak = Median(peaks);
+        f.file = FileBytes(sub);
+        if (keep.empty()) fs::remove_all(sub);
+    }
+    std::vector<std::tuple<std::string, std::vector<std::string>, double, double>> small = {
+        {"default tree .glb", {tolvo, "grow", "-o", (folder / "default.glb").string()}, 5.0, 0.0},
+        {"tolvo --version", {tolvo, "--version"}, 2.0, 0.0}};
+    const int small_runs = std::max(runs * 6, 30);
+    for (auto& [name, args, target, seconds] : small) {
+        std::vector<double> times;
+        for (int i = 0; i < small_runs; ++i) times.push_back(Spawn(args).seconds);
+        seconds = Median(times);
+    }
+
     const Tree big = BuildInProcess(big_params, runs);
+    for (Format& f : formats) {
+        std::vector<char> bytes(static_cast<size_t>(f.file), 'x');
+        std::vector<double> writes;
+        for (int i = 0; i < runs; ++i) writes.push_back(WriteSeconds(folder / "floor.bin", bytes, bytes.size()));
+        f.floor = big.build_seconds + Median(writes);
+    }
 
     std::printf("tolvo whole process against its floor; median of %d runs (the machine may be shared: "
                 "figures vary)\n\n",
                 runs);
     std::printf("%-18s %10s %10s %7s %7s  %9s %10s %7s %7s\n", "big tree to", "tolvo ms", "floor ms", "ratio",
                 "target", "peak MiB", "budget MiB", "ratio", "target");
-    std::vector<char> bytes;
-    for (const auto& [ext, target] : {std::pair{".glb", 2.0}, std::pair{".gltf", 2.5}, std::pair{".obj", 2.5},
-                                      std::pair{".json", 2.5}}) {
-        const fs::path sub = folder / (std::string("big") + ext + ".d");
-        fs::create_directories(sub);
-        const fs::path out = sub / (std::string("big") + ext);
-        std::vector<std::string> args = {tolvo, "grow"};
-        args.insert(args.end(), big_flags.begin(), big_flags.end());
-        args.insert(args.end(), {"-o", out.string()});
-        std::vector<double> times, peaks, writes;
-        for (int i = 0; i < runs; ++i) {
-            const Run r = Spawn(args);
-            times.push_back(r.seconds);
-            peaks.push_back(r.peak_bytes);
-        }
-        const double file = FileBytes(sub);
-        bytes.assign(static_cast<size_t>(file), 'x');
-        for (int i = 0; i < runs; ++i) writes.push_back(WriteSeconds(folder / "floor.bin", bytes, bytes.size()));
-        const double tolvo_s = Median(times);
-        const double floor_s = big.build_seconds + Median(writes);
-        const double budget = big.array_bytes + 1.2 * file;
-        const double peak = Median(peaks);
-        std::printf("%-18s %10.1f %10.1f %7.2f %7.2f  %9.1f %10.1f %7.2f %7.2f\n", ext, tolvo_s * 1e3, floor_s * 1e3,
-                    tolvo_s / floor_s, target, MiB(peak), MiB(budget), peak / budget, 1.0);
-        if (keep.empty()) fs::remove_all(sub);
+    for (const Format& f : formats) {
+        const double budget = big.array_bytes + 1.2 * f.file;
+        std::printf("%-18s %10.1f %10.1f %7.2f %7.2f  %9.1f %10.1f %7.2f %7.2f\n", f.ext, f.seconds * 1e3,
+                    f.floor * 1e3, f.seconds / f.floor, f.target, MiB(f.peak), MiB(budget), f.peak / budget, 1.0);
     }
     std::printf("\n(floor: build %.1f ms in this process, host arrays %.1f MiB; the file's size as written)\n\n",
                 big.build_seconds * 1e3, MiB(big.array_bytes));
 
     std::printf("%-18s %10s %10s\n", "start-up", "tolvo ms", "target ms");
-    const int small_runs = std::max(runs * 6, 30);
-    for (const auto& [name, args, target] :
-         {std::tuple{std::string("default tree .glb"),
-                     std::vector<std::string>{tolvo, "grow", "-o", (folder / "default.glb").string()}, 5.0},
-          std::tuple{std::string("tolvo --version"), std::vector<std::string>{tolvo, "--version"}, 2.0}}) {
-        std::vector<double> times;
-        for (int i = 0; i < small_runs; ++i) times.push_back(Spawn(args).seconds);
-        std::printf("%-18s %10.2f %10.2f\n", name.c_str(), Median(times) * 1e3, target);
-    }
+    for (const auto& [name, args, target, seconds] : small)
+        std::printf("%-18s %10.2f %10.2f\n", name.c_str(), seconds * 1e3, target);
     if (keep.empty()) fs::remove_all(folder);
     return 0;
 }
