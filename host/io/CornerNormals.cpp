@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "Parallel.h"
+
 namespace host::io {
 
 namespace {
@@ -155,17 +157,23 @@ private:
     std::vector<Node> nodes_;
 };
 
+// Threads pay from some tens of thousands of polygons or points each.
+constexpr size_t kPerThread = 1 << 15;
+constexpr size_t kThreads = 8;
+
 // Past this many distinct normals around one point, the sums are taken from a NormalTree.
 constexpr size_t kPlainWalkLimit = 32;
 
 template <class PointAt, class Out>
-std::vector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& point,
+LargeVector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& point,
                                                 std::span<const TvPolygon> polygons, const Shading& shading)
 {
-    std::vector<Vec3> face(polygons.size());
-    for (size_t i = 0; i < polygons.size(); ++i) face[i] = NewellNormal(point, polygons[i]);
+    LargeVector<Vec3> face(polygons.size());
+    ForSlices(polygons.size(), kPerThread, kThreads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) face[i] = NewellNormal(point, polygons[i]);
+    });
 
-    std::vector<std::array<Out, 4>> out(polygons.size());
+    LargeVector<std::array<Out, 4>> out(polygons.size());
     if (!shading.smooth) {
         for (size_t i = 0; i < polygons.size(); ++i)
             for (Out& o : out[i]) Store(o, IsZero(face[i]) ? Vec3{0, 1, 0} : face[i]);
@@ -173,7 +181,7 @@ std::vector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
     }
 
     // The polygons around every point, each once, in ascending order, as offsets into one list.
-    std::vector<uint32_t> start(n_points + 1, 0);
+    LargeVector<uint32_t> start(n_points + 1, 0);
     for (const TvPolygon& p : polygons)
         for (int k = 0; k < CornerCount(p); ++k) {
             const int32_t c = Corner(p, k);
@@ -182,9 +190,9 @@ std::vector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
             if (!seen) ++start[static_cast<size_t>(c) + 1];
         }
     for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<uint32_t> around(start.back());
+    LargeVector<uint32_t> around(start.back());
     {
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        LargeVector<uint32_t> fill(start.begin(), start.end() - 1);
         for (size_t i = 0; i < polygons.size(); ++i) {
             const TvPolygon& p = polygons[i];
             for (int k = 0; k < CornerCount(p); ++k) {
@@ -211,71 +219,75 @@ std::vector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
     };
 
     const double min_cos = shading.angle_limit ? std::cos(shading.angle) : -2.0;
-    // The polygons of one point, sorted by their normal's bits, with a normal's first place.
-    std::vector<std::pair<std::array<uint64_t, 3>, uint32_t>> by_normal;
-    for (size_t at = 0; at < n_points; ++at) {
-        const uint32_t* first = around.data() + start[at];
-        const uint32_t* last = around.data() + start[at + 1];
-        if (first == last) continue;
-
-        // The sum of every polygon with area around the point, in ascending order: what a
-        // corner without area, and without a limit every corner, averages.
-        Vec3 all{0, 0, 0};
-        for (const uint32_t* j = first; j != last; ++j)
-            if (!IsZero(face[*j])) all = Add(all, face[*j]);
-        // The sum within the angle of `own`, over the polygons in ascending order.
-        auto within = [&](const Vec3& own) {
-            Vec3 sum{0, 0, 0};
-            for (const uint32_t* j = first; j != last; ++j) {
-                const Vec3& other = face[*j];
-                if (IsZero(other) || Dot(own, other) < min_cos) continue;
-                sum = Add(sum, other);
-            }
-            return sum;
-        };
-
-        if (!shading.angle_limit || last - first <= 4) {
-            for (const uint32_t* j = first; j != last; ++j) {
-                const Vec3& own = face[*j];
-                const Vec3 sum = !shading.angle_limit || IsZero(own) ? all : within(own);
-                assign(*j, at, finish(sum, own));
-            }
-            continue;
-        }
-
-        // Many polygons share this point: polygons with the same normal share one sum.
-        by_normal.clear();
-        for (const uint32_t* j = first; j != last; ++j) {
-            std::array<uint64_t, 3> bits;
-            std::memcpy(bits.data(), face[*j].data(), sizeof bits);
-            by_normal.push_back({bits, *j});
-        }
-        std::sort(by_normal.begin(), by_normal.end());
+    // Each point's corners are its own: slices of points run on threads of their own.
+    ForSlices(n_points, kPerThread, kThreads, [&](size_t slice_begin, size_t slice_end) {
+        // The polygons of one point, sorted by their normal's bits, with a normal's first place.
+        std::vector<std::pair<std::array<uint64_t, 3>, uint32_t>> by_normal;
         std::vector<size_t> group_starts;
-        for (size_t g = 0; g < by_normal.size(); ++g)
-            if (g == 0 || by_normal[g].first != by_normal[g - 1].first) group_starts.push_back(g);
-        group_starts.push_back(by_normal.size());
+        for (size_t at = slice_begin; at < slice_end; ++at) {
+            const uint32_t* first = around.data() + start[at];
+            const uint32_t* last = around.data() + start[at + 1];
+            if (first == last) continue;
 
-        std::optional<NormalTree> tree;
-        if (group_starts.size() - 1 > kPlainWalkLimit) {
-            std::vector<Vec3> normals;
-            std::vector<double> weights;
-            for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
-                const Vec3& u = face[by_normal[group_starts[g]].second];
-                if (IsZero(u)) continue;
-                normals.push_back(u);
-                weights.push_back(static_cast<double>(group_starts[g + 1] - group_starts[g]));
+            // The sum of every polygon with area around the point, in ascending order: what a
+            // corner without area, and without a limit every corner, averages.
+            Vec3 all{0, 0, 0};
+            for (const uint32_t* j = first; j != last; ++j)
+                if (!IsZero(face[*j])) all = Add(all, face[*j]);
+            // The sum within the angle of `own`, over the polygons in ascending order.
+            auto within = [&](const Vec3& own) {
+                Vec3 sum{0, 0, 0};
+                for (const uint32_t* j = first; j != last; ++j) {
+                    const Vec3& other = face[*j];
+                    if (IsZero(other) || Dot(own, other) < min_cos) continue;
+                    sum = Add(sum, other);
+                }
+                return sum;
+            };
+
+            if (!shading.angle_limit || last - first <= 4) {
+                for (const uint32_t* j = first; j != last; ++j) {
+                    const Vec3& own = face[*j];
+                    const Vec3 sum = !shading.angle_limit || IsZero(own) ? all : within(own);
+                    assign(*j, at, finish(sum, own));
+                }
+                continue;
             }
-            if (!normals.empty()) tree.emplace(std::move(normals), std::move(weights));
+
+            // Many polygons share this point: polygons with the same normal share one sum.
+            by_normal.clear();
+            for (const uint32_t* j = first; j != last; ++j) {
+                std::array<uint64_t, 3> bits;
+                std::memcpy(bits.data(), face[*j].data(), sizeof bits);
+                by_normal.push_back({bits, *j});
+            }
+            std::sort(by_normal.begin(), by_normal.end());
+            group_starts.clear();
+            for (size_t g = 0; g < by_normal.size(); ++g)
+                if (g == 0 || by_normal[g].first != by_normal[g - 1].first) group_starts.push_back(g);
+            group_starts.push_back(by_normal.size());
+
+            std::optional<NormalTree> tree;
+            if (group_starts.size() - 1 > kPlainWalkLimit) {
+                std::vector<Vec3> normals;
+                std::vector<double> weights;
+                for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
+                    const Vec3& u = face[by_normal[group_starts[g]].second];
+                    if (IsZero(u)) continue;
+                    normals.push_back(u);
+                    weights.push_back(static_cast<double>(group_starts[g + 1] - group_starts[g]));
+                }
+                if (!normals.empty()) tree.emplace(std::move(normals), std::move(weights));
+            }
+            for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
+                const Vec3& own = face[by_normal[group_starts[g]].second];
+                Vec3 sum = all;
+                if (!IsZero(own)) sum = tree ? tree->SumWithin(own, min_cos) : within(own);
+                const Vec3 n = finish(sum, own);
+                for (size_t m = group_starts[g]; m < group_starts[g + 1]; ++m) assign(by_normal[m].second, at, n);
+            }
         }
-        for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
-            const Vec3& own = face[by_normal[group_starts[g]].second];
-            Vec3 sum = all;
-            if (!IsZero(own)) sum = tree ? tree->SumWithin(own, min_cos) : within(own);
-            const Vec3 n = finish(sum, own);
-            for (size_t m = group_starts[g]; m < group_starts[g + 1]; ++m) assign(by_normal[m].second, at, n);
-        }
-    }
+    });
     return out;
 }
 
@@ -297,12 +309,13 @@ std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std
                                                const Shading& shading)
 {
     auto point = [points](size_t i) { return points[i]; };
-    return CornerNormalsOf<decltype(point), Vec3>(points.size(), point, polygons, shading);
+    const auto normals = CornerNormalsOf<decltype(point), Vec3>(points.size(), point, polygons, shading);
+    return {normals.begin(), normals.end()};
 }
 
-std::vector<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
-                                                             std::span<const TvPolygon> polygons,
-                                                             const Shading& shading)
+LargeVector<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
+                                                            std::span<const TvPolygon> polygons,
+                                                            const Shading& shading)
 {
     auto point = [points](size_t i) { return ToRightHanded(points[i]); };
     return CornerNormalsOf<decltype(point), Normal>(points.size(), point, polygons, shading);
