@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Handedness.h"
+#include "model/LargeBlock.h"
 #include "model/Node.h"
 
 namespace host::io {
@@ -47,9 +48,9 @@ std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std
 // The same in single precision, as the exporters write it, from the host's own (left-handed)
 // points: each is converted as ToRightHanded does. Equal, to the bit, to the double results
 // rounded to float.
-std::vector<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
-                                                             std::span<const TvPolygon> polygons,
-                                                             const Shading& shading);
+LargeVector<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
+                                                            std::span<const TvPolygon> polygons,
+                                                            const Shading& shading);
 
 } // namespace host::io
 

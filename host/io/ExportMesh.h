@@ -24,16 +24,16 @@ struct PolygonGroup {
     // The polygon selection the polygons lie in (the first one that holds them); empty for
     // polygons in none.
     std::string selection;
-    std::vector<int32_t> polygons; // ascending
+    LargeVector<int32_t> polygons; // ascending
 };
 
 struct ExportMesh {
     std::span<const TvVector> host_points; // the object's own, left-handed
-    std::vector<TvPolygon> polygons;        // corners reversed (see Handedness.h); a triangle repeats c in d
+    LargeVector<TvPolygon> polygons;        // corners reversed (see Handedness.h); a triangle repeats c in d
     // The object's UVW tag's entries, per host polygon; empty when it has none.
     std::span<const TvUVWQuad> host_uvw;
     bool has_uv = false;                      // whether the object has a UVW tag
-    std::vector<std::array<Normal, 4>> normals; // per polygon and corner, unit length
+    LargeVector<std::array<Normal, 4>> normals; // per polygon and corner, unit length
     std::vector<PolygonGroup> groups;           // in the order of the object's tags; the rest last
 
     size_t point_count() const { return host_points.size(); }

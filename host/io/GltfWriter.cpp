@@ -48,9 +48,9 @@ struct Attribute {
 struct Primitive {
     size_t vertex_count = 0;
     bool has_uv = false;
-    std::vector<float> positions, normals, uvs;
-    std::vector<uint32_t> indices;
-    std::vector<uint16_t> short_indices; // instead of indices while every index fits below 65535
+    LargeVector<float> positions, normals, uvs;
+    LargeVector<uint32_t> indices;
+    LargeVector<uint16_t> short_indices; // instead of indices while every index fits below 65535
     int material = 0;
     std::vector<Attribute> attributes;
     int index_view = -1;
@@ -152,7 +152,7 @@ private:
 
     void Grow()
     {
-        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{kNone, 0});
+        LargeVector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{kNone, 0});
         old.swap(slots_);
         const size_t mask = slots_.size() - 1;
         for (const Slot& s : old) {
@@ -192,14 +192,14 @@ private:
 
     const ExportMesh& mesh_;
     Primitive& out_;
-    std::vector<uint32_t> first_;    // per point: its last vertex, kNone, or kHashed
-    std::vector<uint32_t> next_;     // per vertex: the one before it on its point's chain
-    std::vector<uint32_t> point_of_; // per vertex
+    LargeVector<uint32_t> first_;    // per point: its last vertex, kNone, or kHashed
+    LargeVector<uint32_t> next_;     // per vertex: the one before it on its point's chain
+    LargeVector<uint32_t> point_of_; // per vertex
     struct Slot {
         uint32_t vertex;
         uint32_t hash;
     };
-    std::vector<Slot> slots_; // the vertices of the points that left their chains
+    LargeVector<Slot> slots_; // the vertices of the points that left their chains
     size_t used_ = 0;
 };
 
@@ -393,7 +393,7 @@ private:
         // 16-bit indices while every index fits below 65535, which glTF reserves.
         if (out.vertex_count < 65535) {
             out.short_indices.assign(out.indices.begin(), out.indices.end());
-            out.indices = {};
+            LargeVector<uint32_t>().swap(out.indices);
         }
     }
 

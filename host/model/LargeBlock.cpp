@@ -28,20 +28,27 @@ namespace host {
 namespace {
 
 std::atomic<bool> g_huge_pages{true};
+constexpr std::size_t kHuge = std::size_t{2} << 20; // a transparent huge page
 
 } // namespace
 
 void SetHugePages(bool on) { g_huge_pages = on; }
 
+bool LargeBlocksMapped() { return TOLVO_LARGE_BLOCKS != 0; }
+
+std::size_t MappedLength(std::size_t bytes)
+{
+    return (bytes + kHuge - 1) / kHuge * kHuge;
+}
+
 #if TOLVO_LARGE_BLOCKS
 
-void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped)
+void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped, bool huge)
 {
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
     if (bytes > SIZE_MAX - 2 * kHuge) return nullptr;
     // Map 2 MiB more than needed and cut the ends off, so that the block starts on a huge
     // page's boundary and every 2 MiB of it can be one page.
-    const std::size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
+    const std::size_t length = MappedLength(bytes);
     void* raw = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
@@ -50,7 +57,7 @@ void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped)
     const std::uintptr_t end = start + length + kHuge;
     if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
     void* block = reinterpret_cast<void*>(aligned);
-    if (g_huge_pages) madvise(block, length, MADV_HUGEPAGE); // a hint: without it, 4 KiB pages
+    if (huge && g_huge_pages) madvise(block, length, MADV_HUGEPAGE); // a hint: without it, 4 KiB pages
     *mapped = length;
     return block;
 }
@@ -62,7 +69,7 @@ void FreeLargeBlock(void* block, std::size_t mapped)
 
 #else
 
-void* AllocateLargeBlock(std::size_t, std::size_t*) { return nullptr; }
+void* AllocateLargeBlock(std::size_t, std::size_t*, bool) { return nullptr; }
 void FreeLargeBlock(void*, std::size_t) {}
 
 #endif
