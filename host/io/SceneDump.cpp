@@ -1,9 +1,12 @@
 #include "SceneDump.h"
 
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "JsonText.h"
 #include "NumberText.h"
+#include "Parallel.h"
 
 namespace host::io {
 
@@ -40,15 +43,52 @@ struct Out {
     }
 };
 
-void Vector(Out& out, const TvVector& v)
+void Vector(std::string& out, const TvVector& v)
 {
     out += '[';
-    AppendJsonNumber(out.s, v.x);
+    AppendJsonNumber(out, v.x);
     out += ", ";
-    AppendJsonNumber(out.s, v.y);
+    AppendJsonNumber(out, v.y);
     out += ", ";
-    AppendJsonNumber(out.s, v.z);
+    AppendJsonNumber(out, v.z);
     out += ']';
+}
+
+// The elements 0 to n - 1 of a long array, each appended by element(text, i) with what
+// separates it from the one before, each told to `progress` once written. Large arrays are written in batches whose pieces are
+// made on threads, each into its own text, and joined in order: the numbers' text is most of
+// a dump's work.
+template <class Element>
+void Elements(Out& out, size_t n, Progress* progress, const Element& element)
+{
+    constexpr size_t kPiece = 1 << 14;
+    constexpr size_t kThreads = 8;
+    if (n < 2 * kPiece || out.stream == nullptr) {
+        for (size_t i = 0; i < n; ++i) {
+            element(out.s, i);
+            out.MaybeFlush();
+            Advance(progress);
+        }
+        return;
+    }
+    std::vector<std::string> pieces(kThreads);
+    for (size_t batch = 0; batch < n; batch += kPiece * kThreads) {
+        const size_t count = std::min(n - batch, kPiece * kThreads);
+        const size_t used = (count + kPiece - 1) / kPiece;
+        ForSlices(used, 1, kThreads, [&](size_t first, size_t last) {
+            for (size_t p = first; p < last; ++p) {
+                std::string& text = pieces[p];
+                text.clear();
+                const size_t end = std::min(batch + count, batch + (p + 1) * kPiece);
+                for (size_t i = batch + p * kPiece; i < end; ++i) element(text, i);
+            }
+        });
+        for (size_t p = 0; p < used; ++p) {
+            out.s += pieces[p];
+            out.MaybeFlush();
+        }
+        Advance(progress, count);
+    }
 }
 
 void ValueText(Out& out, const Value& value)
@@ -59,7 +99,7 @@ void ValueText(Out& out, const Value& value)
             if constexpr (std::is_same_v<T, bool>) out += v ? "true" : "false";
             else if constexpr (std::is_same_v<T, int32_t>) out.Number(v);
             else if constexpr (std::is_same_v<T, TvReal>) AppendJsonNumber(out.s, v);
-            else if constexpr (std::is_same_v<T, TvVector>) Vector(out, v);
+            else if constexpr (std::is_same_v<T, TvVector>) Vector(out.s, v);
             else AppendJsonString(out.s, v);
         },
         value);
@@ -75,19 +115,19 @@ void TagText(Out& out, const Tag& tag)
     AppendJsonString(out.s, tag.name());
     if (const auto* uvw = dynamic_cast<const UVWTag*>(&tag)) {
         out += ", \"uvw\": [";
-        for (size_t i = 0; i < uvw->quads().size(); ++i) {
-            const TvUVWQuad& q = uvw->quads()[i];
-            out += i == 0 ? "[" : ", [";
-            Vector(out, q.a);
-            out += ", ";
-            Vector(out, q.b);
-            out += ", ";
-            Vector(out, q.c);
-            out += ", ";
-            Vector(out, q.d);
-            out += ']';
-            out.MaybeFlush();
-        }
+        const auto quads = uvw->quads().span();
+        Elements(out, quads.size(), nullptr, [quads](std::string& text, size_t i) {
+            const TvUVWQuad& q = quads[i];
+            text += i == 0 ? "[" : ", [";
+            Vector(text, q.a);
+            text += ", ";
+            Vector(text, q.b);
+            text += ", ";
+            Vector(text, q.c);
+            text += ", ";
+            Vector(text, q.d);
+            text += ']';
+        });
         out += ']';
     } else if (const auto* selection = dynamic_cast<const SelectionTag*>(&tag)) {
         out += ", \"selected\": [";
@@ -123,29 +163,27 @@ void ObjectText(Out& out, const Object& object, int depth)
     if (const auto* polygons = dynamic_cast<const PolygonObject*>(&object)) {
         Indent(out, depth + 1);
         out += "\"points\": [";
-        for (size_t i = 0; i < polygons->points().size(); ++i) {
-            if (i != 0) out += ", ";
-            Vector(out, polygons->points()[i]);
-            out.MaybeFlush();
-        }
+        const auto points = polygons->points().span();
+        Elements(out, points.size(), nullptr, [points](std::string& text, size_t i) {
+            if (i != 0) text += ", ";
+            Vector(text, points[i]);
+        });
         out += "],\n";
         Indent(out, depth + 1);
         out += "\"polygons\": [";
-        for (size_t i = 0; i < polygons->polygons().size(); ++i) {
-            Advance(out.progress);
-            const TvPolygon& p = polygons->polygons()[i];
-            if (i != 0) out += ", ";
-            out += '[';
-            out.Number(p.a);
-            out += ", ";
-            out.Number(p.b);
-            out += ", ";
-            out.Number(p.c);
-            out += ", ";
-            out.Number(p.d);
-            out += ']';
-            out.MaybeFlush();
-        }
+        const auto polys = polygons->polygons().span();
+        Elements(out, polys.size(), out.progress, [polys](std::string& text, size_t i) {
+            const TvPolygon& p = polys[i];
+            text += i == 0 ? "[" : ", [";
+            AppendShortest(text, p.a);
+            text += ", ";
+            AppendShortest(text, p.b);
+            text += ", ";
+            AppendShortest(text, p.c);
+            text += ", ";
+            AppendShortest(text, p.d);
+            text += ']';
+        });
         out += "],\n";
     }
     Indent(out, depth + 1);
