@@ -1,6 +1,7 @@
 #include "SceneDump.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <vector>
 
@@ -52,6 +53,18 @@ void Vector(std::string& out, const TvVector& v)
     out += ", ";
     AppendJsonNumber(out, v.z);
     out += ']';
+}
+
+// Element i of an array of four-item arrays: "[a, b, c, d]", after ", " but for the first.
+template <class T, class Append>
+void FourOf(std::string& text, size_t i, const std::array<T, 4>& items, const Append& append)
+{
+    text += i == 0 ? "[" : ", [";
+    for (size_t k = 0; k < 4; ++k) {
+        if (k != 0) text += ", ";
+        append(text, items[k]);
+    }
+    text += ']';
 }
 
 // The elements 0 to n - 1 of a long array, each appended by element(text, i) with what
@@ -118,15 +131,8 @@ void TagText(Out& out, const Tag& tag)
         const auto quads = uvw->quads().span();
         Elements(out, quads.size(), nullptr, [quads](std::string& text, size_t i) {
             const TvUVWQuad& q = quads[i];
-            text += i == 0 ? "[" : ", [";
-            Vector(text, q.a);
-            text += ", ";
-            Vector(text, q.b);
-            text += ", ";
-            Vector(text, q.c);
-            text += ", ";
-            Vector(text, q.d);
-            text += ']';
+            FourOf(text, i, std::array<TvVector, 4>{q.a, q.b, q.c, q.d},
+                   [](std::string& t, const TvVector& v) { Vector(t, v); });
         });
         out += ']';
     } else if (const auto* selection = dynamic_cast<const SelectionTag*>(&tag)) {
@@ -174,15 +180,8 @@ void ObjectText(Out& out, const Object& object, int depth)
         const auto polys = polygons->polygons().span();
         Elements(out, polys.size(), out.progress, [polys](std::string& text, size_t i) {
             const TvPolygon& p = polys[i];
-            text += i == 0 ? "[" : ", [";
-            AppendShortest(text, p.a);
-            text += ", ";
-            AppendShortest(text, p.b);
-            text += ", ";
-            AppendShortest(text, p.c);
-            text += ", ";
-            AppendShortest(text, p.d);
-            text += ']';
+            FourOf(text, i, std::array<int32_t, 4>{p.a, p.b, p.c, p.d},
+                   [](std::string& t, int32_t n) { AppendShortest(t, n); });
         });
         out += "],\n";
     }
