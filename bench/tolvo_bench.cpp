@@ -19,6 +19,7 @@
 #include "Tolvo.h"
 #include "build/Generator.h"
 #include "model/Container.h"
+#include "model/LargeBlock.h"
 
 namespace {
 
@@ -84,8 +85,9 @@ void Report(benchmark::State& state, const Sizes& s)
     state.counters["bytes_per_polygon"] = static_cast<double>(s.bytes()) / static_cast<double>(s.polygons());
 }
 
-void GenerateTolvoOn(benchmark::State& state, const Params& params)
+void GenerateTolvoOn(benchmark::State& state, const Params& params, bool huge = true)
 {
+    host::SetHugePages(huge);
     Records records(params);
     records.Load();
     Sizes sizes;
@@ -101,12 +103,14 @@ void GenerateTolvoOn(benchmark::State& state, const Params& params)
         tolvo_test::DriverResult r = tolvo_test::RunDriver();
         benchmark::DoNotOptimize(r.wood.get());
     }
+    host::SetHugePages(true);
     Report(state, sizes);
 }
 
 // The floor: the same arrays as the host makes, each calloc'ed, written byte by byte once
-// and freed.
-void FloorOf(benchmark::State& state, const Params& params)
+// and freed. With `huge`, large arrays come as the host's own large blocks do, on huge pages
+// where the system has them; without, on 4 KiB pages.
+void FloorOf(benchmark::State& state, const Params& params, bool huge)
 {
     Records records(params);
     records.Load();
@@ -121,16 +125,23 @@ void FloorOf(benchmark::State& state, const Params& params)
     }
     const size_t arrays[6] = {s.wood_points * kPointBytes, s.wood_polygons * kPolygonBytes, s.wood_polygons * kUVWBytes,
                               s.leaf_points * kPointBytes, s.leaf_polygons * kPolygonBytes, s.leaf_polygons * kUVWBytes};
+    host::SetHugePages(huge);
     for (auto _ : state) {
         void* blocks[6];
+        size_t mapped[6] = {};
         for (int i = 0; i < 6; ++i) {
-            blocks[i] = std::calloc(arrays[i], 1);
+            blocks[i] = arrays[i] >= host::kLargeBlockBytes ? host::AllocateLargeBlock(arrays[i], &mapped[i]) : nullptr;
+            if (blocks[i] == nullptr) blocks[i] = std::calloc(arrays[i], 1);
             std::memset(blocks[i], 0x5a, arrays[i]);
             benchmark::DoNotOptimize(blocks[i]);
         }
         benchmark::ClobberMemory();
-        for (void* b : blocks) std::free(b);
+        for (int i = 0; i < 6; ++i) {
+            if (mapped[i] != 0) host::FreeLargeBlock(blocks[i], mapped[i]);
+            else std::free(blocks[i]);
+        }
     }
+    host::SetHugePages(true);
     Report(state, s);
 }
 
@@ -175,12 +186,16 @@ void BM_AbsurdTreeFails(benchmark::State& state)
 }
 
 void BM_GenerateTolvo_Default(benchmark::State& s) { GenerateTolvoOn(s, kDefault); }
-void BM_Floor_Default(benchmark::State& s) { FloorOf(s, kDefault); }
-void BM_GenerateTolvo_Large(benchmark::State& s) { GenerateTolvoOn(s, kLarge); }
-void BM_Floor_Large(benchmark::State& s) { FloorOf(s, kLarge); }
+void BM_Floor_Default(benchmark::State& s) { FloorOf(s, kDefault, false); }
+// The large tree's arrays on huge pages (as the host asks for them) and on 4 KiB pages, each
+// beside the floor of the same kind.
+void BM_GenerateTolvo_Large(benchmark::State& s) { GenerateTolvoOn(s, kLarge, true); }
+void BM_Floor_Large(benchmark::State& s) { FloorOf(s, kLarge, true); }
+void BM_GenerateTolvo_Large_4KiBPages(benchmark::State& s) { GenerateTolvoOn(s, kLarge, false); }
+void BM_Floor_Large_4KiBPages(benchmark::State& s) { FloorOf(s, kLarge, false); }
 #if TOLVO_EDITION != 120
 void BM_GenerateTolvo_Roots(benchmark::State& s) { GenerateTolvoOn(s, kRoots); }
-void BM_Floor_Roots(benchmark::State& s) { FloorOf(s, kRoots); }
+void BM_Floor_Roots(benchmark::State& s) { FloorOf(s, kRoots, false); }
 #endif
 void BM_Build_Default(benchmark::State& s) { BuildOn(s, kDefault); }
 void BM_Build_Large(benchmark::State& s) { BuildOn(s, kLarge); }
@@ -192,6 +207,8 @@ BENCHMARK(BM_GenerateTolvo_Default);
 BENCHMARK(BM_Floor_Default);
 BENCHMARK(BM_GenerateTolvo_Large)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_Large)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTolvo_Large_4KiBPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Large_4KiBPages)->Unit(benchmark::kMillisecond);
 #if TOLVO_EDITION != 120
 BENCHMARK(BM_GenerateTolvo_Roots);
 BENCHMARK(BM_Floor_Roots);

@@ -1,20 +1,21 @@
 # The host's libraries for a cross build for Windows on Debian, which has no MinGW builds of
-# them. CLI11 and nlohmann-json are header-only; tinygltf and tinyobjloader are a header each,
-# whose implementation Debian ships compiled for Linux and is compiled here for the target.
+# them. CLI11 and nlohmann-json are header-only; tinyobjloader is a header whose implementation
+# Debian ships compiled for Linux and is compiled here for the target.
 #
 # Only those headers are taken from the build machine's include folder: they are linked into a
 # folder of the build tree, so that the target's compiler never sees /usr/include itself (whose C
 # library headers are glibc's, not the target's).
 #
 # Defines the targets that the packages' CMake files would: nlohmann_json::nlohmann_json,
-# CLI11::CLI11, TinyGLTF::TinyGLTF and tinyobjloader::tinyobjloader_double.
+# CLI11::CLI11 and tinyobjloader::tinyobjloader_double. (The glTF writer needs no library: only
+# the tests, which a cross build does not build, read glTF files with tinygltf.)
 
 set(TOLVO_STAGED_HEADERS_FROM /usr/include CACHE PATH
-    "Where the cross build takes the header-only libraries from (nlohmann/, CLI/, tiny_gltf.h, tiny_obj_loader.h)")
+    "Where the cross build takes the header-only libraries from (nlohmann/, CLI/, tiny_obj_loader.h)")
 set(staged ${CMAKE_BINARY_DIR}/staged-include)
 file(MAKE_DIRECTORY ${staged})
 
-foreach(entry nlohmann CLI tiny_gltf.h tiny_obj_loader.h)
+foreach(entry nlohmann CLI tiny_obj_loader.h)
   set(source ${TOLVO_STAGED_HEADERS_FROM}/${entry})
   if(NOT EXISTS ${source})
     message(FATAL_ERROR "${source} is missing: the cross build takes it from the build machine "
@@ -32,14 +33,6 @@ add_library(nlohmann_json::nlohmann_json ALIAS tolvo_staged_nlohmann_json)
 add_library(tolvo_staged_cli11 INTERFACE)
 target_include_directories(tolvo_staged_cli11 SYSTEM INTERFACE ${staged})
 add_library(CLI11::CLI11 ALIAS tolvo_staged_cli11)
-
-# The glTF writer embeds its buffers and writes no images: tinygltf goes without its stb image
-# readers and writers, and so without their headers. The definitions reach every user of the
-# header, so that all see the same declarations.
-add_library(tolvo_staged_tinygltf STATIC ${PROJECT_SOURCE_DIR}/host/io/implementation/TinyGltf.cpp)
-target_include_directories(tolvo_staged_tinygltf SYSTEM PUBLIC ${staged})
-target_compile_definitions(tolvo_staged_tinygltf PUBLIC TINYGLTF_NO_STB_IMAGE TINYGLTF_NO_STB_IMAGE_WRITE)
-add_library(TinyGLTF::TinyGLTF ALIAS tolvo_staged_tinygltf)
 
 # The leaf reader uses the double-precision build, as Debian's tinyobjloader_double.
 add_library(tolvo_staged_tinyobjloader STATIC ${PROJECT_SOURCE_DIR}/host/io/implementation/TinyObjLoader.cpp)

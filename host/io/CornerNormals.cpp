@@ -1,7 +1,12 @@
 #include "CornerNormals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "Parallel.h"
 
 namespace host::io {
 
@@ -24,6 +29,268 @@ int CornerCount(const TvPolygon& p) { return IsTriangle(p) ? 3 : 4; }
 
 int32_t Corner(const TvPolygon& p, int k) { return CornerOf(p, k); }
 
+template <class PointAt>
+Vec3 NewellNormal(const PointAt& point, const TvPolygon& polygon)
+{
+    // Newell's method: exact for a planar polygon, a fair mean for a bent quad, and unbothered
+    // by repeated corners.
+    const int n = CornerCount(polygon);
+    Vec3 sum{0, 0, 0};
+    for (int k = 0; k < n; ++k) {
+        const Vec3 p = point(static_cast<size_t>(Corner(polygon, k)));
+        const Vec3 q = point(static_cast<size_t>(Corner(polygon, (k + 1) % n)));
+        sum[0] += (p[1] - q[1]) * (p[2] + q[2]);
+        sum[1] += (p[2] - q[2]) * (p[0] + q[0]);
+        sum[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    }
+    return Normalized(sum);
+}
+
+void Store(Vec3& out, const Vec3& n) { out = n; }
+void Store(Normal& out, const Vec3& n)
+{
+    out = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
+}
+
+// The normals of the polygons around one point that lie within the angle of a given normal,
+// summed: a k-d tree over the distinct normals, each node with its bounding box and the sum of
+// what it holds, so that a query adds whole nodes that lie inside and skips whole nodes that
+// lie outside. Used only where a point has very many distinct normals around it, which no
+// ordinary mesh has: the sum comes out in another order than the plain walk's.
+class NormalTree {
+public:
+    NormalTree(std::vector<Vec3> normals, std::vector<double> weights)
+        : normals_(std::move(normals)), weights_(std::move(weights))
+    {
+        order_.resize(normals_.size());
+        for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+        nodes_.reserve(4 * normals_.size() / kLeaf + 2);
+        nodes_.emplace_back();
+        Build(0, 0, order_.size());
+    }
+
+    // The weighted sum of the normals u with Dot(q, u) >= min_cos.
+    Vec3 SumWithin(const Vec3& q, double min_cos) const
+    {
+        // The bounds below are exact up to rounding far below this margin; a node near the
+        // limit is opened, and its normals are tested one by one as the plain walk tests them.
+        constexpr double kMargin = 1e-9;
+        Vec3 sum{0, 0, 0};
+        uint32_t stack[128];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Node& node = nodes_[stack[--top]];
+            double lo = 0, hi = 0;
+            for (int a = 0; a < 3; ++a) {
+                const double x = q[a] * node.lo[a], y = q[a] * node.hi[a];
+                lo += std::min(x, y);
+                hi += std::max(x, y);
+            }
+            if (hi < min_cos - kMargin) continue;
+            if (lo >= min_cos + kMargin) {
+                sum = Add(sum, node.sum);
+                continue;
+            }
+            if (node.left == 0) {
+                for (size_t j = node.begin; j < node.end; ++j) {
+                    const Vec3& u = normals_[order_[j]];
+                    if (Dot(q, u) < min_cos) continue;
+                    const double w = weights_[order_[j]];
+                    sum = Add(sum, {u[0] * w, u[1] * w, u[2] * w});
+                }
+                continue;
+            }
+            stack[top++] = node.left;
+            stack[top++] = node.left + 1;
+        }
+        return sum;
+    }
+
+private:
+    static constexpr size_t kLeaf = 8;
+
+    struct Node {
+        Vec3 lo{}, hi{}, sum{};
+        size_t begin = 0, end = 0;
+        uint32_t left = 0; // its children are left and left + 1; 0 for a leaf
+    };
+
+    // Fills nodes_[slot] with the node over order_[begin, end), and its children below it.
+    void Build(uint32_t slot, size_t begin, size_t end)
+    {
+        Node node;
+        node.begin = begin;
+        node.end = end;
+        node.lo = {INFINITY, INFINITY, INFINITY};
+        node.hi = {-INFINITY, -INFINITY, -INFINITY};
+        node.sum = {0, 0, 0};
+        for (size_t j = begin; j < end; ++j) {
+            const Vec3& u = normals_[order_[j]];
+            const double w = weights_[order_[j]];
+            for (int a = 0; a < 3; ++a) {
+                node.lo[a] = std::min(node.lo[a], u[a]);
+                node.hi[a] = std::max(node.hi[a], u[a]);
+            }
+            node.sum = Add(node.sum, {u[0] * w, u[1] * w, u[2] * w});
+        }
+        if (end - begin > kLeaf) {
+            int axis = 0;
+            for (int a = 1; a < 3; ++a)
+                if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis]) axis = a;
+            const size_t middle = begin + (end - begin) / 2;
+            std::nth_element(order_.begin() + static_cast<ptrdiff_t>(begin), order_.begin() + static_cast<ptrdiff_t>(middle),
+                             order_.begin() + static_cast<ptrdiff_t>(end),
+                             [&](uint32_t a, uint32_t b) { return normals_[a][axis] < normals_[b][axis]; });
+            node.left = static_cast<uint32_t>(nodes_.size());
+            nodes_.emplace_back();
+            nodes_.emplace_back();
+            Build(node.left, begin, middle);
+            Build(node.left + 1, middle, end);
+        }
+        nodes_[slot] = node;
+    }
+
+    std::vector<Vec3> normals_;
+    std::vector<double> weights_;
+    std::vector<uint32_t> order_;
+    std::vector<Node> nodes_;
+};
+
+// Threads pay from some tens of thousands of polygons or points each.
+constexpr size_t kPerThread = 1 << 15;
+constexpr size_t kThreads = 8;
+
+// Past this many distinct normals around one point, the sums are taken from a NormalTree.
+constexpr size_t kPlainWalkLimit = 32;
+
+template <class PointAt, class Out>
+LargeVector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& point,
+                                                std::span<const TvPolygon> polygons, const Shading& shading)
+{
+    LargeVector<Vec3> face(polygons.size());
+    ForSlices(polygons.size(), kPerThread, kThreads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) face[i] = NewellNormal(point, polygons[i]);
+    });
+
+    LargeVector<std::array<Out, 4>> out(polygons.size());
+    if (!shading.smooth) {
+        for (size_t i = 0; i < polygons.size(); ++i)
+            for (Out& o : out[i]) Store(o, IsZero(face[i]) ? Vec3{0, 1, 0} : face[i]);
+        return out;
+    }
+
+    // The polygons around every point, each once, in ascending order, as offsets into one list.
+    LargeVector<uint32_t> start(n_points + 1, 0);
+    for (const TvPolygon& p : polygons)
+        for (int k = 0; k < CornerCount(p); ++k) {
+            const int32_t c = Corner(p, k);
+            bool seen = false;
+            for (int j = 0; j < k; ++j) seen = seen || Corner(p, j) == c;
+            if (!seen) ++start[static_cast<size_t>(c) + 1];
+        }
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    LargeVector<uint32_t> around(start.back());
+    {
+        LargeVector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            const TvPolygon& p = polygons[i];
+            for (int k = 0; k < CornerCount(p); ++k) {
+                const int32_t c = Corner(p, k);
+                // A polygon that names one point twice is around it once.
+                bool seen = false;
+                for (int j = 0; j < k; ++j) seen = seen || Corner(p, j) == c;
+                if (!seen) around[fill[static_cast<size_t>(c)]++] = static_cast<uint32_t>(i);
+            }
+        }
+    }
+
+    // The corner's normal from the sum of what it averages, and its polygon's own normal.
+    auto finish = [](const Vec3& sum, const Vec3& own) {
+        const Vec3 n = Normalized(sum);
+        if (!IsZero(n)) return n;
+        return IsZero(own) ? Vec3{0, 1, 0} : own;
+    };
+    // Every corner of polygon i that stands on `at` takes n.
+    auto assign = [&](size_t i, size_t at, const Vec3& n) {
+        const TvPolygon& p = polygons[i];
+        for (int k = 0; k < 4; ++k)
+            if (static_cast<size_t>(Corner(p, k)) == at) Store(out[i][static_cast<size_t>(k)], n);
+    };
+
+    const double min_cos = shading.angle_limit ? std::cos(shading.angle) : -2.0;
+    // Each point's corners are its own: slices of points run on threads of their own.
+    ForSlices(n_points, kPerThread, kThreads, [&](size_t slice_begin, size_t slice_end) {
+        // The polygons of one point, sorted by their normal's bits, with a normal's first place.
+        std::vector<std::pair<std::array<uint64_t, 3>, uint32_t>> by_normal;
+        std::vector<size_t> group_starts;
+        for (size_t at = slice_begin; at < slice_end; ++at) {
+            const uint32_t* first = around.data() + start[at];
+            const uint32_t* last = around.data() + start[at + 1];
+            if (first == last) continue;
+
+            // The sum of every polygon with area around the point, in ascending order: what a
+            // corner without area, and without a limit every corner, averages.
+            Vec3 all{0, 0, 0};
+            for (const uint32_t* j = first; j != last; ++j)
+                if (!IsZero(face[*j])) all = Add(all, face[*j]);
+            // The sum within the angle of `own`, over the polygons in ascending order.
+            auto within = [&](const Vec3& own) {
+                Vec3 sum{0, 0, 0};
+                for (const uint32_t* j = first; j != last; ++j) {
+                    const Vec3& other = face[*j];
+                    if (IsZero(other) || Dot(own, other) < min_cos) continue;
+                    sum = Add(sum, other);
+                }
+                return sum;
+            };
+
+            if (!shading.angle_limit || last - first <= 4) {
+                for (const uint32_t* j = first; j != last; ++j) {
+                    const Vec3& own = face[*j];
+                    const Vec3 sum = !shading.angle_limit || IsZero(own) ? all : within(own);
+                    assign(*j, at, finish(sum, own));
+                }
+                continue;
+            }
+
+            // Many polygons share this point: polygons with the same normal share one sum.
+            by_normal.clear();
+            for (const uint32_t* j = first; j != last; ++j) {
+                std::array<uint64_t, 3> bits;
+                std::memcpy(bits.data(), face[*j].data(), sizeof bits);
+                by_normal.push_back({bits, *j});
+            }
+            std::sort(by_normal.begin(), by_normal.end());
+            group_starts.clear();
+            for (size_t g = 0; g < by_normal.size(); ++g)
+                if (g == 0 || by_normal[g].first != by_normal[g - 1].first) group_starts.push_back(g);
+            group_starts.push_back(by_normal.size());
+
+            std::optional<NormalTree> tree;
+            if (group_starts.size() - 1 > kPlainWalkLimit) {
+                std::vector<Vec3> normals;
+                std::vector<double> weights;
+                for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
+                    const Vec3& u = face[by_normal[group_starts[g]].second];
+                    if (IsZero(u)) continue;
+                    normals.push_back(u);
+                    weights.push_back(static_cast<double>(group_starts[g + 1] - group_starts[g]));
+                }
+                if (!normals.empty()) tree.emplace(std::move(normals), std::move(weights));
+            }
+            for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
+                const Vec3& own = face[by_normal[group_starts[g]].second];
+                Vec3 sum = all;
+                if (!IsZero(own)) sum = tree ? tree->SumWithin(own, min_cos) : within(own);
+                const Vec3 n = finish(sum, own);
+                for (size_t m = group_starts[g]; m < group_starts[g + 1]; ++m) assign(by_normal[m].second, at, n);
+            }
+        }
+    });
+    return out;
+}
+
 } // namespace
 
 Shading ShadingOf(const Object& object)
@@ -35,70 +302,23 @@ Shading ShadingOf(const Object& object)
 
 Vec3 PolygonNormal(std::span<const Vec3> points, const TvPolygon& polygon)
 {
-    // Newell's method: exact for a planar polygon, a fair mean for a bent quad, and unbothered
-    // by repeated corners.
-    const int n = CornerCount(polygon);
-    Vec3 sum{0, 0, 0};
-    for (int k = 0; k < n; ++k) {
-        const Vec3& p = points[static_cast<size_t>(Corner(polygon, k))];
-        const Vec3& q = points[static_cast<size_t>(Corner(polygon, (k + 1) % n))];
-        sum[0] += (p[1] - q[1]) * (p[2] + q[2]);
-        sum[1] += (p[2] - q[2]) * (p[0] + q[0]);
-        sum[2] += (p[0] - q[0]) * (p[1] + q[1]);
-    }
-    return Normalized(sum);
+    return NewellNormal([points](size_t i) -> const Vec3& { return points[i]; }, polygon);
 }
 
 std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std::span<const TvPolygon> polygons,
                                                const Shading& shading)
 {
-    std::vector<Vec3> face(polygons.size());
-    for (size_t i = 0; i < polygons.size(); ++i) face[i] = PolygonNormal(points, polygons[i]);
+    auto point = [points](size_t i) { return points[i]; };
+    const auto normals = CornerNormalsOf<decltype(point), Vec3>(points.size(), point, polygons, shading);
+    return {normals.begin(), normals.end()};
+}
 
-    std::vector<std::array<Vec3, 4>> out(polygons.size());
-    if (!shading.smooth) {
-        for (size_t i = 0; i < polygons.size(); ++i) out[i].fill(IsZero(face[i]) ? Vec3{0, 1, 0} : face[i]);
-        return out;
-    }
-
-    // The polygons around every point, each once, as offsets into one list.
-    std::vector<uint32_t> start(points.size() + 1, 0);
-    for (const TvPolygon& p : polygons)
-        for (int k = 0; k < CornerCount(p); ++k) ++start[static_cast<size_t>(Corner(p, k)) + 1];
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<uint32_t> around(start.back());
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < polygons.size(); ++i) {
-        const TvPolygon& p = polygons[i];
-        for (int k = 0; k < CornerCount(p); ++k) {
-            const int32_t point = Corner(p, k);
-            // A polygon that names one point twice is around it once.
-            bool seen = false;
-            for (int j = 0; j < k; ++j) seen = seen || Corner(p, j) == point;
-            if (!seen) around[fill[static_cast<size_t>(point)]++] = static_cast<uint32_t>(i);
-        }
-    }
-
-    const double min_cos = shading.angle_limit ? std::cos(shading.angle) : -2.0;
-    for (size_t i = 0; i < polygons.size(); ++i) {
-        const TvPolygon& p = polygons[i];
-        const Vec3& own = face[i];
-        for (int k = 0; k < CornerCount(p); ++k) {
-            const auto point = static_cast<size_t>(Corner(p, k));
-            Vec3 sum{0, 0, 0};
-            for (uint32_t j = start[point]; j < fill[point]; ++j) {
-                const Vec3& other = face[around[j]];
-                if (IsZero(other)) continue;
-                if (!IsZero(own) && Dot(own, other) < min_cos) continue;
-                sum = Add(sum, other);
-            }
-            Vec3 n = Normalized(sum);
-            if (IsZero(n)) n = IsZero(own) ? Vec3{0, 1, 0} : own;
-            out[i][static_cast<size_t>(k)] = n;
-        }
-        if (IsTriangle(p)) out[i][3] = out[i][2];
-    }
-    return out;
+LargeVector<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
+                                                            std::span<const TvPolygon> polygons,
+                                                            const Shading& shading)
+{
+    auto point = [points](size_t i) { return ToRightHanded(points[i]); };
+    return CornerNormalsOf<decltype(point), Normal>(points.size(), point, polygons, shading);
 }
 
 } // namespace host::io

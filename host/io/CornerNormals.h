@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Handedness.h"
+#include "model/LargeBlock.h"
 #include "model/Node.h"
 
 namespace host::io {
@@ -20,6 +21,9 @@ struct Shading {
     bool angle_limit = false;
     double angle = 0;
 };
+
+// A corner's normal as the files hold it.
+using Normal = std::array<float, 3>;
 
 // What the object's phong tag says; flat when it has none or the tag is off.
 Shading ShadingOf(const Object& object);
@@ -34,8 +38,19 @@ Vec3 PolygonNormal(std::span<const Vec3> points, const TvPolygon& polygon);
 // takes part in no average, and its corners take the average of every polygon around their
 // point. A corner with no direction at all (every polygon around it without area) gets +Y.
 // Every index must name a point.
+//
+// The work is linear in the number of corners however many polygons share a point: the
+// average of a point is made once per distinct polygon normal around it, and where a point
+// has very many distinct ones, their neighbourhoods are found through a tree.
 std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std::span<const TvPolygon> polygons,
                                                const Shading& shading);
+
+// The same in single precision, as the exporters write it, from the host's own (left-handed)
+// points: each is converted as ToRightHanded does. Equal, to the bit, to the double results
+// rounded to float.
+LargeVector<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
+                                                            std::span<const TvPolygon> polygons,
+                                                            const Shading& shading);
 
 } // namespace host::io
 

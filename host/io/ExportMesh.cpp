@@ -17,17 +17,16 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
     const auto& polygons = object.polygons();
     const auto n_points = static_cast<int64_t>(points.size());
 
-    mesh.points.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const TvVector& p = points[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             *error = "point " + std::to_string(i) + " of " + Quoted(object.name()) + " is not a finite number";
             return std::nullopt;
         }
-        mesh.points.push_back(ToRightHanded(p));
     }
+    mesh.host_points = points.span();
 
-    mesh.polygons.reserve(polygons.size());
+    mesh.polygons.resize(polygons.size());
     for (size_t i = 0; i < polygons.size(); ++i) {
         const TvPolygon& p = polygons[i];
         for (int32_t index : {p.a, p.b, p.c, p.d}) {
@@ -37,26 +36,16 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
                 return std::nullopt;
             }
         }
-        mesh.polygons.push_back(Reversed(p));
+        mesh.polygons[i] = Reversed(p);
     }
 
     if (const auto* tag = dynamic_cast<const UVWTag*>(object.FindTag(TV_TYPE_UVW_TAG))) {
-        const auto& quads = tag->quads();
-        mesh.uv.resize(polygons.size());
-        for (size_t i = 0; i < polygons.size(); ++i) {
-            std::array<Vec2, 4> host_uv{};
-            if (i < quads.size()) {
-                const TvUVWQuad& q = quads[i];
-                const TvVector corners[4] = {q.a, q.b, q.c, q.d};
-                for (int k = 0; k < 4; ++k) host_uv[static_cast<size_t>(k)] = {corners[k].x, corners[k].y};
-            }
-            const std::array<int, 4> order = ReversedCorners(polygons[i]);
-            for (int k = 0; k < 4; ++k)
-                mesh.uv[i][static_cast<size_t>(k)] = host_uv[static_cast<size_t>(order[static_cast<size_t>(k)])];
-        }
+        mesh.has_uv = true;
+        mesh.host_uvw = tag->quads().span();
+        if (mesh.host_uvw.size() > polygons.size()) mesh.host_uvw = mesh.host_uvw.first(polygons.size());
     }
 
-    mesh.normals = CornerNormals(mesh.points, mesh.polygons, ShadingOf(object));
+    mesh.normals = CornerNormalsOfHostPoints(mesh.host_points, mesh.polygons, ShadingOf(object));
 
     std::vector<bool> grouped(polygons.size(), false);
     for (const auto& tag : object.tags()) {

@@ -1,11 +1,14 @@
 // A polygon object made ready for a right-handed file format: points and polygons converted,
 // texture coordinates and shading normals per corner, and the polygons grouped by the
-// selection they belong to, which becomes their material.
+// selection they belong to, which becomes their material. Points and texture coordinates are
+// read from the object where it holds them, not copied: only what the conversion makes new
+// (the reversed polygons, the normals, the groups) takes memory of its own.
 #ifndef TOLVO_HOST_IO_EXPORTMESH_H
 #define TOLVO_HOST_IO_EXPORTMESH_H
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,22 +24,37 @@ struct PolygonGroup {
     // The polygon selection the polygons lie in (the first one that holds them); empty for
     // polygons in none.
     std::string selection;
-    std::vector<int32_t> polygons; // ascending
+    LargeVector<int32_t> polygons; // ascending
 };
 
 struct ExportMesh {
-    std::vector<Vec3> points;      // right-handed
-    std::vector<TvPolygon> polygons; // corners reversed (see Handedness.h); a triangle repeats c in d
-    // Per polygon and corner (in the reversed order): (u, v) as the UVW tag holds them, v
-    // growing downward from the top of the image. Empty when the object has no UVW tag; a
-    // polygon beyond the tag's entries gets (0, 0).
-    std::vector<std::array<Vec2, 4>> uv;
-    std::vector<std::array<Vec3, 4>> normals; // per polygon and corner, unit length
-    std::vector<PolygonGroup> groups;         // in the order of the object's tags; the rest last
+    std::span<const TvVector> host_points; // the object's own, left-handed
+    LargeVector<TvPolygon> polygons;        // corners reversed (see Handedness.h); a triangle repeats c in d
+    // The object's UVW tag's entries, per host polygon; empty when it has none.
+    std::span<const TvUVWQuad> host_uvw;
+    bool has_uv = false;                      // whether the object has a UVW tag
+    LargeVector<std::array<Normal, 4>> normals; // per polygon and corner, unit length
+    std::vector<PolygonGroup> groups;           // in the order of the object's tags; the rest last
+
+    size_t point_count() const { return host_points.size(); }
+    // Point i, right-handed.
+    Vec3 Point(size_t i) const { return ToRightHanded(host_points[i]); }
+    // Corner k (in the reversed order) of polygon i: (u, v) as the UVW tag holds them, v
+    // growing downward from the top of the image; (0, 0) for a polygon beyond the tag's entries.
+    Vec2 Uv(size_t i, int k) const
+    {
+        if (i >= host_uvw.size()) return {0, 0};
+        const TvUVWQuad& q = host_uvw[i];
+        const std::array<int, 4> order = ReversedCorners(polygons[i]);
+        const TvVector* corners[4] = {&q.a, &q.b, &q.c, &q.d};
+        const TvVector& c = *corners[order[static_cast<size_t>(k)]];
+        return {c.x, c.y};
+    }
 };
 
 // Nothing, with the reason, when a polygon names a point the object does not have or a point
-// is not finite (neither can be written faithfully).
+// is not finite (neither can be written faithfully). The mesh reads from `object`, which must
+// outlive it.
 std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error);
 
 } // namespace host::io

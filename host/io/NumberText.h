@@ -18,6 +18,18 @@ void AppendShortest(std::string& out, T value)
     out.append(text, result.ptr);
 }
 
+// A number of a file meant for tools that read single precision (a 3D file's coordinates):
+// a double that a float holds exactly (the generator computes in floats) in the float's
+// shortest form, which reads back to the same float and, widened, to the same double; any
+// other value in its own shortest form.
+inline void AppendCoordinate(std::string& out, double value)
+{
+    const auto narrow = static_cast<float>(value);
+    if (static_cast<double>(narrow) == value) AppendShortest(out, narrow);
+    else AppendShortest(out, value);
+}
+inline void AppendCoordinate(std::string& out, float value) { AppendShortest(out, value); }
+
 template <class T>
 std::string ShortestText(T value)
 {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "ExportMesh.h"
@@ -36,22 +35,66 @@ struct BitsKey {
 };
 
 template <size_t N>
-struct BitsKeyHash {
-    size_t operator()(const BitsKey<N>& k) const
-    {
-        uint64_t h = 1469598103934665603ull;
-        for (uint64_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-        return static_cast<size_t>(h);
-    }
-};
-
-template <size_t N>
 BitsKey<N> KeyOf(const std::array<double, N>& values)
 {
     BitsKey<N> key;
     for (size_t i = 0; i < N; ++i) std::memcpy(&key.bits[i], &values[i], sizeof(double));
     return key;
 }
+
+// The distinct keys in the order they first came, each with its number from 0: open
+// addressing, at most half full, so that a file of millions of corners numbers them in one pass.
+template <size_t N>
+class Numbering {
+public:
+    // The key's number, and whether it is new.
+    std::pair<uint32_t, bool> Insert(const BitsKey<N>& key)
+    {
+        if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = Hash(key) & mask;; at = (at + 1) & mask) {
+            const uint32_t slot = slots_[at];
+            if (slot == kFree) {
+                slots_[at] = static_cast<uint32_t>(keys_.size());
+                keys_.push_back(key);
+                return {slots_[at], true};
+            }
+            if (keys_[slot] == key) return {slot, false};
+        }
+    }
+    size_t size() const { return keys_.size(); }
+
+private:
+    static constexpr uint32_t kFree = UINT32_MAX;
+
+    static size_t Hash(const BitsKey<N>& key)
+    {
+        uint64_t h = 0;
+        for (uint64_t b : key.bits) {
+            h ^= b;
+            h ^= h >> 30;
+            h *= 0xbf58476d1ce4e5b9ull;
+            h ^= h >> 27;
+            h *= 0x94d049bb133111ebull;
+            h ^= h >> 31;
+        }
+        return static_cast<size_t>(h);
+    }
+
+    void Grow()
+    {
+        slots_.assign(std::max<size_t>(64, slots_.size() * 2), kFree);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            size_t at = Hash(keys_[i]) & mask;
+            while (slots_[at] != kFree) at = (at + 1) & mask;
+            slots_[at] = static_cast<uint32_t>(i);
+        }
+    }
+
+    LargeVector<BitsKey<N>> keys_;
+    LargeVector<uint32_t> slots_;
+};
 
 class ObjText {
 public:
@@ -110,37 +153,42 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         auto prepared = PrepareMesh(*object, &error);
         if (!prepared) return WriteResult::Failure(error);
         const ExportMesh& mesh = *prepared;
-        const bool has_uv = !mesh.uv.empty();
+        const bool has_uv = mesh.has_uv;
 
         t += "o " + OneLine(object->name(), "object") + "\n";
-        for (const Vec3& p : mesh.points) {
+        // Each number in the precision the host holds it, in the fewest digits that read back
+        // to it.
+        for (size_t i = 0; i < mesh.point_count(); ++i) {
+            const Vec3 p = mesh.Point(i);
             t += "v ";
-            AppendShortest(t, p[0]);
+            AppendCoordinate(t, static_cast<TvReal>(p[0]));
             t += ' ';
-            AppendShortest(t, p[1]);
+            AppendCoordinate(t, static_cast<TvReal>(p[1]));
             t += ' ';
-            AppendShortest(t, p[2]);
+            AppendCoordinate(t, static_cast<TvReal>(p[2]));
             t += '\n';
             obj.MaybeFlush();
         }
 
         // Per polygon corner, the index (from 0 within the object) of its vt and vn.
-        std::vector<std::array<uint32_t, 4>> vt_of(has_uv ? mesh.polygons.size() : 0);
-        std::vector<std::array<uint32_t, 4>> vn_of(mesh.polygons.size());
-        std::unordered_map<BitsKey<2>, uint32_t, BitsKeyHash<2>> vts;
-        std::unordered_map<BitsKey<3>, uint32_t, BitsKeyHash<3>> vns;
+        LargeVector<std::array<uint32_t, 4>> vt_of(has_uv ? mesh.polygons.size() : 0);
+        LargeVector<std::array<uint32_t, 4>> vn_of(mesh.polygons.size());
+        Numbering<2> vts;
+        Numbering<3> vns;
         if (has_uv) {
             for (size_t i = 0; i < mesh.polygons.size(); ++i)
                 for (size_t k = 0; k < 4; ++k) {
                     // OBJ's v grows upward from the bottom of the image; the host's downward.
-                    const std::array<double, 2> uv{mesh.uv[i][k][0], 1.0 - mesh.uv[i][k][1]};
-                    const auto [it, added] = vts.try_emplace(KeyOf(uv), static_cast<uint32_t>(vts.size()));
-                    vt_of[i][k] = it->second;
+                    const Vec2 host_uv = mesh.Uv(i, static_cast<int>(k));
+                    const std::array<TvReal, 2> texel{static_cast<TvReal>(host_uv[0]), static_cast<TvReal>(1.0 - host_uv[1])};
+                    const std::array<double, 2> uv{texel[0], texel[1]};
+                    const auto [number, added] = vts.Insert(KeyOf(uv));
+                    vt_of[i][k] = number;
                     if (added) {
                         t += "vt ";
-                        AppendShortest(t, uv[0]);
+                        AppendCoordinate(t, texel[0]);
                         t += ' ';
-                        AppendShortest(t, uv[1]);
+                        AppendCoordinate(t, texel[1]);
                         t += '\n';
                         obj.MaybeFlush();
                     }
@@ -149,12 +197,10 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         for (size_t i = 0; i < mesh.polygons.size(); ++i)
             for (size_t k = 0; k < 4; ++k) {
                 // Single precision is plenty for a direction, and keeps the file small.
-                const std::array<float, 3> n{static_cast<float>(mesh.normals[i][k][0]),
-                                             static_cast<float>(mesh.normals[i][k][1]),
-                                             static_cast<float>(mesh.normals[i][k][2])};
+                const Normal& n = mesh.normals[i][k];
                 const std::array<double, 3> key{n[0], n[1], n[2]};
-                const auto [it, added] = vns.try_emplace(KeyOf(key), static_cast<uint32_t>(vns.size()));
-                vn_of[i][k] = it->second;
+                const auto [number, added] = vns.Insert(KeyOf(key));
+                vn_of[i][k] = number;
                 if (added) {
                     t += "vn ";
                     AppendShortest(t, n[0]);
@@ -180,18 +226,18 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                 for (int k = 0; k < corners; ++k) {
                     const auto kk = static_cast<size_t>(k);
                     t += ' ';
-                    t += std::to_string(v_base + static_cast<size_t>(CornerOf(p, k)));
+                    AppendShortest(t, v_base + static_cast<size_t>(CornerOf(p, k)));
                     t += '/';
-                    if (has_uv) t += std::to_string(vt_base + vt_of[i][kk]);
+                    if (has_uv) AppendShortest(t, vt_base + vt_of[i][kk]);
                     t += '/';
-                    t += std::to_string(vn_base + vn_of[i][kk]);
+                    AppendShortest(t, vn_base + vn_of[i][kk]);
                 }
                 t += '\n';
                 obj.MaybeFlush();
                 Advance(options.progress);
             }
         }
-        v_base += mesh.points.size();
+        v_base += mesh.point_count();
         vt_base += vts.size();
         vn_base += vns.size();
     }

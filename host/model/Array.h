@@ -1,9 +1,12 @@
 // A fixed-size array of plain records, zero-filled. Large arrays come straight from the
-// system as zero pages, so an array the plug-in fills is touched only once.
+// system as zero pages, so an array the plug-in fills is touched only once; where the system
+// offers transparent huge pages, they are asked for (see LargeBlock), so that filling a large
+// array takes one page fault per 2 MiB instead of one per 4 KiB.
 #ifndef TOLVO_HOST_ARRAY_H
 #define TOLVO_HOST_ARRAY_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <span>
@@ -11,6 +14,7 @@
 #include <utility>
 
 #include "Allocation.h"
+#include "LargeBlock.h"
 
 namespace host {
 
@@ -22,26 +26,35 @@ public:
     Array() = default;
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
-    Array(Array&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    Array(Array&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), large_(std::exchange(o.large_, 0))
+    {
+    }
     Array& operator=(Array&& o) noexcept
     {
         if (this != &o) {
-            std::free(data_);
+            Release();
             data_ = std::exchange(o.data_, nullptr);
             size_ = std::exchange(o.size_, 0);
+            large_ = std::exchange(o.large_, 0);
         }
         return *this;
     }
-    ~Array() { std::free(data_); }
+    ~Array() { Release(); }
 
     // False (and the array empty) when the memory cannot be had.
     bool allocate(std::size_t n)
     {
-        std::free(data_);
-        data_ = nullptr;
-        size_ = 0;
+        Release();
         if (n == 0) return true;
         if (!AllocationAllowed()) return false;
+        if (n <= SIZE_MAX / sizeof(T) && n * sizeof(T) >= kLargeBlockBytes) {
+            data_ = static_cast<T*>(AllocateLargeBlock(n * sizeof(T), &large_));
+            if (data_ != nullptr) {
+                size_ = n;
+                return true;
+            }
+        }
         data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
         if (data_ == nullptr) return false;
         size_ = n;
@@ -57,8 +70,18 @@ public:
     std::span<const T> span() const { return {data_, size_}; }
 
 private:
+    void Release()
+    {
+        if (large_ != 0) FreeLargeBlock(data_, large_);
+        else std::free(data_);
+        data_ = nullptr;
+        size_ = 0;
+        large_ = 0;
+    }
+
     T* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t large_ = 0; // the length mapped for a large block; 0 for calloc's memory
 };
 
 } // namespace host

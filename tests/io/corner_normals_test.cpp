@@ -97,4 +97,52 @@ TEST(CornerNormals, PolygonWithoutAreaTakesItsNeighboursNormal)
     EXPECT_NEAR(flat[1][0][1], 1.0, 1e-12);
 }
 
+// However many polygons share a point, each corner averages what the shading lets in: many
+// copies of one quad on the same four points, half of them turned to face the other way.
+TEST(CornerNormals, ManyPolygonsOnTheSamePointsAverageTheirOwnSide)
+{
+    const std::vector<Vec3> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<TvPolygon> polygons;
+    for (int i = 0; i < 8000; ++i) polygons.push_back(i % 2 == 0 ? TvPolygon{0, 1, 2, 3} : TvPolygon{0, 3, 2, 1});
+    for (const Shading& shading : {kPhong80, kSmoothAll}) {
+        const auto normals = CornerNormals(points, polygons, shading);
+        for (size_t i = 0; i < polygons.size(); ++i)
+            // Without a limit the opposite faces cancel out, and a corner keeps its own normal.
+            for (const Vec3& n : normals[i]) ASSERT_EQ(n, (Vec3{0, 0, i % 2 == 0 ? 1.0 : -1.0})) << i;
+    }
+}
+
+// A fan of triangles around one point, each tilted its own way: every corner at the hub has
+// its own set of neighbours within the angle. The result agrees with the plain definition.
+TEST(CornerNormals, FanOfDistinctNormalsAgreesWithThePlainAverage)
+{
+    constexpr int kBlades = 3000;
+    std::vector<Vec3> points{{0, 0, 0}};
+    for (int i = 0; i < kBlades; ++i) {
+        const double t = 2 * kPi * i / kBlades;
+        points.push_back({std::cos(t), std::sin(t), 1.5 * std::sin(7 * t) + 0.5 * std::cos(31 * t)});
+    }
+    std::vector<TvPolygon> polygons;
+    for (int i = 0; i < kBlades; ++i) {
+        const int32_t b = 1 + i, c = 1 + (i + 1) % kBlades;
+        polygons.push_back({0, b, c, c});
+    }
+    polygons.push_back({0, 0, 0, 0}); // without area: takes the average of every blade
+    const auto normals = CornerNormals(points, polygons, kPhong80);
+
+    std::vector<Vec3> face;
+    for (const TvPolygon& p : polygons) face.push_back(PolygonNormal(points, p));
+    const double min_cos = std::cos(kPhong80.angle);
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        Vec3 sum{0, 0, 0};
+        for (const Vec3& other : face) {
+            if (other == Vec3{0, 0, 0}) continue;
+            if (face[i] != Vec3{0, 0, 0} && Dot(face[i], other) < min_cos) continue;
+            for (int a = 0; a < 3; ++a) sum[static_cast<size_t>(a)] += other[static_cast<size_t>(a)];
+        }
+        const double length = std::sqrt(Dot(sum, sum));
+        for (size_t a = 0; a < 3; ++a) ASSERT_NEAR(normals[i][0][a], sum[a] / length, 1e-9) << "polygon " << i;
+    }
+}
+
 } // namespace

@@ -45,6 +45,16 @@ void AddPhong(host::Object& object, double degrees)
     object.AttachTag(std::make_unique<host::PhongTag>(true, true, static_cast<TvReal>(degrees * 3.14159265358979323846 / 180)));
 }
 
+// A shape with a phong tag of 80 degrees, written alone and read back.
+tinygltf::Model RoundTripShape(const std::vector<TvVector>& points, const std::vector<TvPolygon>& polygons,
+                               const std::vector<TvUVWQuad>& uvw, const TempFolder& dir)
+{
+    auto shape = tolvo_test::MakeShape(points, polygons, uvw);
+    AddPhong(*shape, 80);
+    const auto root = Holding(std::move(shape));
+    return RoundTrip(*root, dir);
+}
+
 size_t Triangles(const tinygltf::Model& model, const tinygltf::Mesh& mesh)
 {
     size_t n = 0;
@@ -163,11 +173,8 @@ TEST(GltfWriter, VerticesAreSharedWhereEverythingIsEqualAndSplitWhereTextureCoor
     const TvUVWQuad continuous{{0.5, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0.5, 0, 0}};
     const TvUVWQuad seam{{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     for (const auto& [right, expected] : {std::pair{continuous, 6u}, std::pair{seam, 8u}}) {
-        auto shape = tolvo_test::MakeShape(points, polygons, {left, right});
-        AddPhong(*shape, 80);
-        const auto root = Holding(std::move(shape));
         TempFolder dir;
-        const tinygltf::Model model = RoundTrip(*root, dir);
+        const tinygltf::Model model = RoundTripShape(points, polygons, {left, right}, dir);
         const auto& primitive = model.meshes[0].primitives[0];
         EXPECT_EQ(model.accessors[static_cast<size_t>(primitive.attributes.at("POSITION"))].count, expected);
         const std::vector<float> uv = FloatsOf(model, primitive.attributes.at("TEXCOORD_0"));
@@ -178,6 +185,34 @@ TEST(GltfWriter, VerticesAreSharedWhereEverythingIsEqualAndSplitWhereTextureCoor
                 EXPECT_EQ(uv[2 * i], 0.0f);
                 EXPECT_EQ(uv[2 * i + 1], 1.0f);
             }
+    }
+}
+
+// A shape whose polygons all stand on the same four points: each quad with texture
+// coordinates of its own makes four vertices of its own, and quads that agree in everything
+// share theirs, however many there are.
+TEST(GltfWriter, ManyQuadsOnTheSameFourPointsSplitByWhatTheyCarry)
+{
+    constexpr int kQuads = 6000;
+    const std::vector<TvVector> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::vector<TvPolygon> polygons(kQuads, TvPolygon{0, 1, 2, 3});
+    std::vector<TvUVWQuad> own, shared;
+    for (int i = 0; i < kQuads; ++i) {
+        const TvReal u = static_cast<TvReal>(i) / kQuads;
+        own.push_back({{u, 0, 0}, {u, 1, 0}, {u, 0.5, 0}, {u, 0.25, 0}});
+        shared.push_back({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    }
+    for (const auto& [uvw, expected] : {std::pair{own, 4u * kQuads}, std::pair{shared, 4u}}) {
+        TempFolder dir;
+        const tinygltf::Model model = RoundTripShape(points, polygons, uvw, dir);
+        const auto& primitive = model.meshes[0].primitives[0];
+        EXPECT_EQ(model.accessors[static_cast<size_t>(primitive.attributes.at("POSITION"))].count, expected);
+        const std::vector<uint32_t> indices = IndicesOf(model, primitive.indices);
+        ASSERT_EQ(indices.size(), 6u * kQuads);
+        const std::vector<float> uv = FloatsOf(model, primitive.attributes.at("TEXCOORD_0"));
+        // The first triangle of quad i: its corner a carries the quad's own u.
+        for (size_t i = 0; i < kQuads; i += 997)
+            EXPECT_EQ(uv[2 * indices[6 * i]], static_cast<float>(uvw[i].a.x)) << "quad " << i;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "InProcess.h"
 #include "NumberText.h"
 #include "SceneDump.h"
+#include "TempFolder.h"
 #include "TreeFiles.h"
 
 namespace {
@@ -136,6 +137,28 @@ TEST(SceneDump, RandomRealsReadBackToTheSameBits)
         if (!std::isfinite(expected)) continue;
         EXPECT_EQ(j.get<double>(), expected) << id;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A tree whose arrays are long enough that the file is written in pieces made on threads:
+// the file holds the same text as the dump made in one piece.
+TEST(SceneDump, FileOfALargeTreeIsTheSameTextAsTheDump)
+{
+    const auto tree = tolvo_test::GrowInProcess({{"TREE_LEVELS", 6}, {"TREE_SEGMENTS", 6}, {"TREE_BRANCHES", 5}});
+    ASSERT_NE(tree.result, nullptr);
+    const auto* wood = dynamic_cast<const host::PolygonObject*>(tree.result->children()[0].get());
+    ASSERT_NE(wood, nullptr);
+    ASSERT_GT(wood->points().size(), 100000u) << "too small a tree to be written in pieces";
+    tolvo_test::TempFolder dir;
+    const std::string path = dir.File("tree.json");
+    host::io::OutputFiles files;
+    ASSERT_TRUE(host::io::WriteSceneDump(tree.generator->container(), tree.result, {path}, files).ok);
+    std::string error;
+    ASSERT_TRUE(files.Commit(&error)) << error;
+    EXPECT_EQ(tolvo_test::ReadText(path), host::io::SceneDumpText(tree.generator->container(), tree.result));
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#include "LargeBlock.h"
+
+#include <atomic>
+#include <cstdint>
+
+// Under AddressSanitizer the blocks stay with calloc, whose memory it watches.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVO_LARGE_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOLVO_LARGE_BLOCKS 0
+#endif
+#endif
+#if !defined(TOLVO_LARGE_BLOCKS)
+#if defined(__linux__)
+#define TOLVO_LARGE_BLOCKS 1
+#else
+#define TOLVO_LARGE_BLOCKS 0
+#endif
+#endif
+
+#if TOLVO_LARGE_BLOCKS
+#include <sys/mman.h>
+#endif
+
+namespace host {
+
+namespace {
+
+std::atomic<bool> g_huge_pages{true};
+constexpr std::size_t kHuge = std::size_t{2} << 20; // a transparent huge page
+
+} // namespace
+
+void SetHugePages(bool on) { g_huge_pages = on; }
+
+bool LargeBlocksMapped() { return TOLVO_LARGE_BLOCKS != 0; }
+
+std::size_t MappedLength(std::size_t bytes)
+{
+    return (bytes + kHuge - 1) / kHuge * kHuge;
+}
+
+#if TOLVO_LARGE_BLOCKS
+
+void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped, bool huge)
+{
+    if (bytes > SIZE_MAX - 2 * kHuge) return nullptr;
+    // Map 2 MiB more than needed and cut the ends off, so that the block starts on a huge
+    // page's boundary and every 2 MiB of it can be one page.
+    const std::size_t length = MappedLength(bytes);
+    void* raw = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t end = start + length + kHuge;
+    if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+    void* block = reinterpret_cast<void*>(aligned);
+    if (huge && g_huge_pages) madvise(block, length, MADV_HUGEPAGE); // a hint: without it, 4 KiB pages
+    *mapped = length;
+    return block;
+}
+
+void FreeLargeBlock(void* block, std::size_t mapped)
+{
+    if (block != nullptr) munmap(block, mapped);
+}
+
+#else
+
+void* AllocateLargeBlock(std::size_t, std::size_t*, bool) { return nullptr; }
+void FreeLargeBlock(void*, std::size_t) {}
+
+#endif
+
+} // namespace host
