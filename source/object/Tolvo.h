@@ -162,6 +162,7 @@ struct CLooseValues {
     float ROOT_RND_ANGLE = 0.0f;
     float ROOT_RND_TWIST = 0.0f;
     float ROOT_RND_DROP = 0.0f;
+    int TREE_SEED = 0; // the table of variations (Zufallszahl.h): 0 the fixed one
 };
 #endif
 
