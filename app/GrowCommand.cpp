@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "BatchGrow.h"
 #include "CliError.h"
 #include "GltfWriter.h"
 #include "GrowProgress.h"
@@ -279,12 +280,12 @@ std::string Absolute(const std::string& path)
     return host::Utf8FromPath(std::filesystem::absolute(host::PathFromUtf8(path), ec).lexically_normal());
 }
 
-} // namespace
-
-void RunGrow(const GrowOptions& options, std::ostream& out)
+// What a request says is checked before anything is loaded: its flags, and the kinds of the
+// output file and of the leaf shape.
+std::optional<OutputFormat> CheckedFormat(const GrowOptions& options)
 {
-    // What the request says is checked before anything is loaded. A word after --set that is
-    // no NAME=VALUE comes first: it is most often a file name that lost its -o.
+    // A word after --set that is no NAME=VALUE comes first: it is most often a file name that
+    // lost its -o.
     for (const std::string& flag : options.sets) CheckSetForm(flag);
     if (!options.output && !options.save_scene && !options.save_params)
         throw UsageError("grow needs an output file: -o FILE ending in .glb, .gltf, .obj or .json");
@@ -300,13 +301,80 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     }
     if (options.leaf) LeafFormatOf(*options.leaf);
     CheckOutputsDiffer(options, format);
+    return format;
+}
+
+// The parameters file, every --set in order, then --seed.
+std::vector<Setting> SettingsOf(const GrowOptions& options, const host::Description& description)
+{
+    std::vector<Setting> settings;
+    if (options.params) settings = SettingsFromFile(description, *options.params);
+    for (const std::string& flag : options.sets) settings.push_back(SettingFromFlag(description, flag));
+    if (options.seed) {
+        try {
+            settings.push_back(SettingFromFlag(description, "TREE_SEED=" + std::to_string(*options.seed)));
+        } catch (const CliError& e) {
+            throw CliError(e.exit_code(), std::string("--seed: ") + e.what());
+        }
+    }
+    return settings;
+}
+
+// A worker's part of a --count run: its seed, and the file names with that seed.
+GrowOptions BatchItem(const GrowOptions& batch)
+{
+    GrowOptions item = batch;
+    const long long seed = batch.seed.value_or(0) + *batch.batch_item;
+    item.seed = seed;
+    if (item.output) item.output = WithSeed(*item.output, seed);
+    if (item.save_scene) item.save_scene = WithSeed(*item.save_scene, seed);
+    if (item.save_params) item.save_params = WithSeed(*item.save_params, seed);
+    return item;
+}
+
+void Grow(const GrowOptions& options, std::ostream& out);
+
+} // namespace
+
+std::string WithSeed(const std::string& pattern, long long seed)
+{
+    const std::string placeholder = kSeedPlaceholder;
+    std::string named;
+    size_t from = 0;
+    for (size_t at; (at = pattern.find(placeholder, from)) != std::string::npos; from = at + placeholder.size())
+        named += pattern.substr(from, at - from) + std::to_string(seed);
+    return named + pattern.substr(from);
+}
+
+void CheckGrowRequest(const GrowOptions& options)
+{
+    CheckedFormat(options);
+    PluginSession session(options.plugins);
+    SettingsOf(options, session.description());
+}
+
+void RunGrow(const GrowOptions& options, std::ostream& out)
+{
+    if (options.count && !options.batch_item) return RunBatch(options, out);
+    if (!options.batch_item) return Grow(options, out);
+    const GrowOptions item = BatchItem(options);
+    try {
+        Grow(item, out);
+    } catch (const CliError& e) {
+        throw CliError(e.exit_code(), "seed " + std::to_string(*item.seed) + ": " + e.what());
+    }
+}
+
+namespace {
+
+void Grow(const GrowOptions& options, std::ostream& out)
+{
+    const std::optional<OutputFormat> format = CheckedFormat(options);
 
     // The plug-in outlives every object made from it: it is declared first and goes last.
     PluginSession session(options.plugins);
     const host::Description& description = session.description();
-    std::vector<Setting> settings;
-    if (options.params) settings = SettingsFromFile(description, *options.params);
-    for (const std::string& flag : options.sets) settings.push_back(SettingFromFlag(description, flag));
+    const std::vector<Setting> settings = SettingsOf(options, description);
 
     std::unique_ptr<host::PolygonObject> leaf;
     if (options.leaf) leaf = ReadLeaf(*options.leaf);
@@ -410,5 +478,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     if (!out) throw Failure("cannot write to the standard output: no file was written");
     if (!files.Commit(&error)) throw Failure(error);
 }
+
+} // namespace
 
 } // namespace tolvo_cli

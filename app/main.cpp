@@ -61,6 +61,14 @@ int Run(int argc, char** argv)
                              "units 'tolvo params' shows; '--params FILE.json' grows the same tree again");
     grow_command->add_flag("--quiet,-q", grow.quiet,
                            "Print nothing but errors: no size up front, no progress bar, no summary");
+    grow_command->add_option("--seed", grow.seed,
+                             "Which variation of the tree grows: the same as --set TREE_SEED=N, applied after "
+                             "every --set; 0 (the default) grows the original tree");
+    grow_command->add_option("--count", grow.count,
+                             "Grow K trees with the seeds N, N+1, ... (N from --seed), each into the -o file with "
+                             "{seed} replaced by its seed: -o oak_{seed}.glb");
+    grow_command->add_option("-j,--jobs", grow.jobs, "With --count: how many trees grow at once, each in a process of its own (1 by default)");
+    grow_command->add_option("--batch-item", grow.batch_item)->group(""); // a worker of a --count run
     grow_command->add_option("--plugins", grow.plugins,
                              "The plug-in folder to load (holding the library and its res folder); by default the "
                              "one beside the executable");
@@ -78,6 +86,7 @@ int Run(int argc, char** argv)
                              "name in the units shown; a starting point to edit for 'tolvo grow --params'");
     params_command->add_option("--plugins", params.plugins, "The plug-in folder to load");
 
+    for (int i = 1; i < argc; ++i) grow.arguments.emplace_back(argv[i]);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -88,7 +97,12 @@ int Run(int argc, char** argv)
 
     try {
         grow.progress_bar = StandardErrorIsATerminal();
-        if (*grow_command) RunGrow(grow, std::cout);
+        if (*grow_command && grow.batch_item) {
+            // A worker of a --count run says nothing but its failure; the batch reports.
+            grow.quiet = true;
+            grow.progress_bar = false;
+            RunGrow(grow, std::cout);
+        } else if (*grow_command) RunGrow(grow, std::cout);
         else if (*params_command) RunParams(params, std::cout);
         std::cout.flush();
         if (!std::cout) {
