@@ -19,6 +19,7 @@
 #include "ParameterFile.h"
 #include "ParameterSettings.h"
 #include "PluginSession.h"
+#include "Presets.h"
 #include "SceneDump.h"
 #include "SizeEstimate.h"
 #include "TreeSummary.h"
@@ -304,11 +305,30 @@ std::optional<OutputFormat> CheckedFormat(const GrowOptions& options)
     return format;
 }
 
-// The parameters file, every --set in order, then --seed.
-std::vector<Setting> SettingsOf(const GrowOptions& options, const host::Description& description)
+std::optional<Preset> PresetOf(const GrowOptions& options)
+{
+    if (!options.preset) return std::nullopt;
+    return FindPreset(ReadPresets(PresetFolder()), *options.preset);
+}
+
+// The leaf shape's file: --leaf, else the preset's.
+std::optional<std::string> LeafFileOf(const GrowOptions& options, const std::optional<Preset>& preset)
+{
+    if (options.leaf) return options.leaf;
+    if (preset && !preset->leaf.empty()) return preset->leaf;
+    return std::nullopt;
+}
+
+// The preset's parameters, the parameters file, every --set in order, then --seed.
+std::vector<Setting> SettingsOf(const GrowOptions& options, const std::optional<Preset>& preset,
+                                const host::Description& description)
 {
     std::vector<Setting> settings;
-    if (options.params) settings = SettingsFromFile(description, *options.params);
+    if (preset) settings = SettingsFromFile(description, preset->params);
+    if (options.params) {
+        std::vector<Setting> more = SettingsFromFile(description, *options.params);
+        settings.insert(settings.end(), more.begin(), more.end());
+    }
     for (const std::string& flag : options.sets) settings.push_back(SettingFromFlag(description, flag));
     if (options.seed) {
         try {
@@ -349,8 +369,9 @@ std::string WithSeed(const std::string& pattern, long long seed)
 void CheckGrowRequest(const GrowOptions& options)
 {
     CheckedFormat(options);
+    const std::optional<Preset> preset = PresetOf(options);
     PluginSession session(options.plugins);
-    SettingsOf(options, session.description());
+    SettingsOf(options, preset, session.description());
 }
 
 void RunGrow(const GrowOptions& options, std::ostream& out)
@@ -370,14 +391,15 @@ namespace {
 void Grow(const GrowOptions& options, std::ostream& out)
 {
     const std::optional<OutputFormat> format = CheckedFormat(options);
+    const std::optional<Preset> preset = PresetOf(options);
 
     // The plug-in outlives every object made from it: it is declared first and goes last.
     PluginSession session(options.plugins);
     const host::Description& description = session.description();
-    const std::vector<Setting> settings = SettingsOf(options, description);
+    const std::vector<Setting> settings = SettingsOf(options, preset, description);
 
     std::unique_ptr<host::PolygonObject> leaf;
-    if (options.leaf) leaf = ReadLeaf(*options.leaf);
+    if (const auto leaf_file = LeafFileOf(options, preset)) leaf = ReadLeaf(*leaf_file);
 
     std::unique_ptr<host::Document> document;
     host::Object* generator = nullptr;

@@ -10,6 +10,7 @@
 namespace tolvo_cli {
 
 struct GrowOptions {
+    std::optional<std::string> preset;     // --preset NAME (Presets.h): applied before --params
     std::optional<std::string> params;     // --params FILE.json
     std::vector<std::string> sets;         // --set NAME=VALUE, in order
     std::optional<std::string> leaf;       // --leaf FILE.obj|FILE.json

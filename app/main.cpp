@@ -15,6 +15,7 @@
 #include "GrowCommand.h"
 #include "GrowProgress.h"
 #include "ParamsCommand.h"
+#include "Presets.h"
 #include "platform/Paths.h"
 #include "plugin/Description.h"
 
@@ -35,6 +36,9 @@ int Run(int argc, char** argv)
     grow_command->add_option("-o,--output", grow.output,
                              "The file to write; its extension tells the kind: .glb or .gltf (glTF 2.0; a .gltf "
                              "with its .bin beside it), .obj (with its .mtl beside it), .json (the scene dump)");
+    grow_command->add_option("--preset", grow.preset,
+                             "Start from a preset ('tolvo presets' lists them): its parameters and its leaf shape, "
+                             "applied before --params, --set and --leaf");
     grow_command->add_option("--params", grow.params,
                              "A JSON file of parameters, {\"TREE_LEVELS\": 5, \"TREE_BRANCH_ANGLE\": 30, \"ROOT_ENABLE\": "
                              "true}, in the units 'tolvo params' shows (angles in degrees; \"0.5rad\" for radians); "
@@ -87,6 +91,11 @@ int Run(int argc, char** argv)
     params_command->add_option("--plugins", params.plugins, "The plug-in folder to load");
 
     for (int i = 1; i < argc; ++i) grow.arguments.emplace_back(argv[i]);
+    PresetsOptions presets;
+    CLI::App* presets_command = app.add_subcommand("presets", "List the presets: trees of a kind to start from.");
+    presets_command->add_flag("--json", presets.json, "Print the list as JSON, for programs");
+    presets_command->add_option("--folder", presets.folder, "The presets folder to read (holding presets.json)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -104,6 +113,7 @@ int Run(int argc, char** argv)
             RunGrow(grow, std::cout);
         } else if (*grow_command) RunGrow(grow, std::cout);
         else if (*params_command) RunParams(params, std::cout);
+        else if (*presets_command) RunPresets(presets, std::cout);
         std::cout.flush();
         if (!std::cout) {
             std::cerr << "tolvo: cannot write to the standard output\n";
