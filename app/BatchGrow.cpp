@@ -7,28 +7,14 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "CliError.h"
+#include "GrowProgress.h"
 #include "WorkerProcesses.h"
 #include "platform/SharedLibrary.h"
 
 namespace tolvo_cli {
 
 namespace {
-
-bool StderrIsTerminal()
-{
-#if defined(_WIN32)
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
-}
 
 // One line on stderr, rewritten in place as trees finish; on a terminal only.
 class ProgressLine {
@@ -77,6 +63,9 @@ void CheckBatch(const GrowOptions& options)
     if (options.save_scene && options.save_scene->find(kSeedPlaceholder) == std::string::npos)
         throw UsageError("--count with --save-scene needs {seed} in the scene's file name too, such as "
                          "--save-scene oak_{seed}.tvscene");
+    if (options.save_params && options.save_params->find(kSeedPlaceholder) == std::string::npos)
+        throw UsageError("--count with --save-params needs {seed} in the parameters file's name too, such as "
+                         "--save-params oak_{seed}.json");
     const long long first = options.seed.value_or(0);
     const long long last = first + count - 1;
     if (first < INT_MIN || last > INT_MAX)
@@ -90,6 +79,7 @@ void CheckBatch(const GrowOptions& options)
         item.seed = seed;
         item.output = WithSeed(*options.output, seed);
         if (item.save_scene) item.save_scene = WithSeed(*item.save_scene, seed);
+        if (item.save_params) item.save_params = WithSeed(*item.save_params, seed);
         CheckGrowRequest(item);
     }
 }
@@ -104,7 +94,7 @@ void RunBatch(const GrowOptions& options, std::ostream& out)
 
     const int count = *options.count;
     const long long first = options.seed.value_or(0);
-    ProgressLine progress(StderrIsTerminal());
+    ProgressLine progress(options.progress_bar && !options.quiet);
     WorkerProcesses workers;
     std::map<long long, std::string> failures; // by seed
     int next = 0, done = 0;
@@ -114,7 +104,7 @@ void RunBatch(const GrowOptions& options, std::ostream& out)
         progress.Clear();
         if (end.exited && end.status == 0) {
             ++done;
-            out << "Wrote " << WithSeed(*options.output, seed) << " (seed " << seed << ")\n" << std::flush;
+            if (!options.quiet) out << "Wrote " << WithSeed(*options.output, seed) << " (seed " << seed << ")\n" << std::flush;
         } else {
             // The worker said why on stderr; a worker that did not end by itself could not.
             failures[seed] = end.exited ? "exit code " + std::to_string(end.status) : end.why;
@@ -144,7 +134,7 @@ void RunBatch(const GrowOptions& options, std::ostream& out)
     progress.Clear();
 
     if (failures.empty()) {
-        out << count << (count == 1 ? " tree" : " trees") << " grown, seeds " << first << " to " << first + count - 1 << "\n";
+        if (!options.quiet) out << count << (count == 1 ? " tree" : " trees") << " grown, seeds " << first << " to " << first + count - 1 << "\n";
         return;
     }
     std::string seeds;
