@@ -24,6 +24,7 @@
 #include "SizeEstimate.h"
 #include "TreeSummary.h"
 #include "LeafShape.h"
+#include "Units.h"
 #include "build/Generator.h"
 #include "model/Document.h"
 #include "platform/Paths.h"
@@ -51,10 +52,13 @@ LeafFormat LeafFormatOf(const std::string& path)
     throw UsageError("--leaf takes an .obj or a .json file, not '" + path + "'");
 }
 
-std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path)
+// An OBJ leaf is read in the unit the OBJ files are written in; a JSON leaf is in the host's.
+std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path, FileUnits units)
 {
+    host::io::ObjLeafOptions obj;
+    obj.scale = HostUnitsPer(units);
     const host::io::LeafReadResult read =
-        LeafFormatOf(path) == LeafFormat::Obj ? host::io::ReadObjLeaf(path) : host::io::ReadJsonLeaf(path);
+        LeafFormatOf(path) == LeafFormat::Obj ? host::io::ReadObjLeaf(path, obj) : host::io::ReadJsonLeaf(path);
     if (!read.shape) throw Failure(read.error);
     auto object = host::io::MakeLeafObject(*read.shape);
     if (!object) throw Failure(path + ": the leaf shape is too large for the memory at hand");
@@ -201,13 +205,14 @@ host::Container NewObjectValues(const PluginSession& session)
 }
 
 host::io::WriteResult Write(OutputFormat format, const std::string& path, const host::Object& generator,
-                            const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress)
+                            const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
+                            double scale)
 {
     const std::string generator_name = "Tolvo " TOLVO_VERSION;
     switch (format) {
-    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name, progress}, files);
-    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name, progress}, files);
-    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name, progress}, files);
+    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name, progress, scale}, files);
+    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name, progress, scale}, files);
+    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name, progress, scale}, files);
     case OutputFormat::Json: return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
     }
     return host::io::WriteResult::Failure("unknown output format");
@@ -302,6 +307,13 @@ std::optional<OutputFormat> CheckedFormat(const GrowOptions& options)
     }
     if (options.leaf) LeafFormatOf(*options.leaf);
     CheckOutputsDiffer(options, format);
+    if (options.units) UnitsFromText(*options.units);
+    if (options.height) {
+        HeightFromText(*options.height);
+        if (format == OutputFormat::Json)
+            throw UsageError("--height scales the glTF and OBJ files; the JSON dump is the host's own view of the tree, "
+                             "in its units");
+    }
     return format;
 }
 
@@ -399,7 +411,8 @@ void Grow(const GrowOptions& options, std::ostream& out)
     const std::vector<Setting> settings = SettingsOf(options, preset, description);
 
     std::unique_ptr<host::PolygonObject> leaf;
-    if (const auto leaf_file = LeafFileOf(options, preset)) leaf = ReadLeaf(*leaf_file);
+    const FileUnits units = options.units ? UnitsFromText(*options.units) : FileUnits::Metres;
+    if (const auto leaf_file = LeafFileOf(options, preset)) leaf = ReadLeaf(*leaf_file, units);
 
     std::unique_ptr<host::Document> document;
     host::Object* generator = nullptr;
@@ -450,6 +463,15 @@ void Grow(const GrowOptions& options, std::ostream& out)
         throw Failure(NoGeometry(*generator, description, init));
     }
 
+    // The files' scale: the file's unit, and the factor that brings the tree to --height.
+    const TreeSize grown = SizeOf(*result);
+    double factor = 1.0;
+    if (options.height) {
+        if (!(grown.height > 0)) throw Failure("--height: the tree has no height to scale");
+        factor = HeightFromText(*options.height) / grown.height;
+    }
+    const double scale = factor / HostUnitsPer(units);
+
     // Everything that can fail comes before the commit, the standard output included; the
     // commit, last, changes every file or none.
     host::io::OutputFiles files;
@@ -462,10 +484,9 @@ void Grow(const GrowOptions& options, std::ostream& out)
                 throw;
             }
         }
-        const TreeSize grown = SizeOf(*result);
         host::io::Progress* writing = progress.Writing(
             host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
-        const host::io::WriteResult written = Write(*format, *options.output, *generator, *result, files, writing);
+        const host::io::WriteResult written = Write(*format, *options.output, *generator, *result, files, writing, scale);
         progress.Finish();
         if (!written.ok) throw Failure(written.error);
     }
@@ -494,7 +515,7 @@ void Grow(const GrowOptions& options, std::ostream& out)
         }
         if (options.save_params) out << "Saved the parameters to " << written.back() << "\n";
         if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
-        out << SummaryText(SizeOf(*result));
+        out << SummaryText(grown, factor);
     }
     out.flush();
     if (!out) throw Failure("cannot write to the standard output: no file was written");

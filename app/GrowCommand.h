@@ -19,6 +19,8 @@ struct GrowOptions {
     std::optional<std::string> save_params; // --save-params FILE.json
     std::optional<std::string> plugins;    // --plugins DIR
     std::optional<std::string> output;     // -o FILE
+    std::optional<std::string> units;      // --units m|cm: of the glTF and OBJ files and OBJ leaves
+    std::optional<std::string> height;     // --height 12m|850cm: the tree scaled to this height
     bool quiet = false;                    // --quiet: nothing on the standard output
     bool progress_bar = false;             // a large tree draws a bar on the standard error
     std::optional<long long> seed;         // --seed N: TREE_SEED, applied after every --set

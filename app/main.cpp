@@ -73,6 +73,12 @@ int Run(int argc, char** argv)
                              "{seed} replaced by its seed: -o oak_{seed}.glb");
     grow_command->add_option("-j,--jobs", grow.jobs, "With --count: how many trees grow at once, each in a process of its own (1 by default)");
     grow_command->add_option("--batch-item", grow.batch_item)->group(""); // a worker of a --count run
+    grow_command->add_option("--units", grow.units,
+                             "The unit of the glTF and OBJ files, and of OBJ leaf shapes: m (metres, the default, as "
+                             "glTF and most 3D tools have it) or cm (the host's unit). The JSON dump is in the host's "
+                             "unit always");
+    grow_command->add_option("--height", grow.height,
+                             "Scale the whole tree in the glTF or OBJ file to this height, with its unit: 12m, 850cm");
     grow_command->add_option("--plugins", grow.plugins,
                              "The plug-in folder to load (holding the library and its res folder); by default the "
                              "one beside the executable");

@@ -70,7 +70,7 @@ private:
 
 class ModelBuilder {
 public:
-    explicit ModelBuilder(Progress* progress) : progress_(progress)
+    ModelBuilder(Progress* progress, double scale) : progress_(progress), scale_(scale)
     {
         model_.buffers.emplace_back();
         model_.scenes.emplace_back();
@@ -125,7 +125,7 @@ private:
         const ExportMesh& mesh = *prepared;
         for (const Vec3& p : mesh.points)
             for (double c : p)
-                if (std::fabs(c) > FLT_MAX) {
+                if (std::fabs(c * scale_) > FLT_MAX) {
                     *error = "a point of \"" + object.name() + "\" lies beyond the single-precision numbers of glTF";
                     return -1;
                 }
@@ -168,7 +168,7 @@ private:
             next.push_back(chain);
             chain = v;
             const Vec3& q = mesh.points[static_cast<size_t>(point)];
-            for (double c : q) positions.push_back(static_cast<float>(c));
+            for (double c : q) positions.push_back(static_cast<float>(c * scale_));
             for (float c : key.normal) normals.push_back(c);
             if (has_uv) uvs.insert(uvs.end(), {key.uv[0], key.uv[1]});
             return v;
@@ -226,6 +226,7 @@ private:
     tinygltf::Model model_;
     std::map<std::string, int> materials_;
     Progress* progress_;
+    double scale_;
 };
 
 // A file name as a relative URI: every byte but the unreserved ones percent-encoded.
@@ -254,7 +255,7 @@ std::string GltfBufferPath(const std::string& gltf_path)
 
 WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFiles& files)
 {
-    ModelBuilder builder(options.progress);
+    ModelBuilder builder(options.progress, options.scale);
     std::string error;
     // A build's result is a nameless null object: its children are the scene's top nodes,
     // rather than children of a node with nothing to show and no name to find it by.

@@ -115,11 +115,11 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         t += "o " + OneLine(object->name(), "object") + "\n";
         for (const Vec3& p : mesh.points) {
             t += "v ";
-            AppendShortest(t, p[0]);
+            AppendShortest(t, p[0] * options.scale);
             t += ' ';
-            AppendShortest(t, p[1]);
+            AppendShortest(t, p[1] * options.scale);
             t += ' ';
-            AppendShortest(t, p[2]);
+            AppendShortest(t, p[2] * options.scale);
             t += '\n';
             obj.MaybeFlush();
         }
