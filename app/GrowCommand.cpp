@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "BatchGrow.h"
 #include "CliError.h"
 #include "GltfWriter.h"
 #include "GrowProgress.h"
@@ -17,9 +18,11 @@
 #include "ParameterFile.h"
 #include "ParameterSettings.h"
 #include "PluginSession.h"
+#include "Presets.h"
 #include "SizeEstimate.h"
 #include "TreeSummary.h"
 #include "LeafShape.h"
+#include "Units.h"
 #include "build/Generator.h"
 #include "model/Document.h"
 #include "platform/Paths.h"
@@ -99,12 +102,12 @@ std::string Absolute(const std::string& path)
     return host::Utf8FromPath(std::filesystem::absolute(host::PathFromUtf8(path), ec).lexically_normal());
 }
 
-} // namespace
-
-void RunGrow(const GrowOptions& options, std::ostream& out)
+// What a request says is checked before anything is loaded: its flags, and the kinds of the
+// output file and of the leaf shape.
+std::optional<OutputFormat> CheckedFormat(const GrowOptions& options)
 {
-    // What the request says is checked before anything is loaded. A word after --set that is
-    // no NAME=VALUE comes first: it is most often a file name that lost its -o.
+    // A word after --set that is no NAME=VALUE comes first: it is most often a file name that
+    // lost its -o.
     for (const std::string& flag : options.sets) CheckSetForm(flag);
     if (!options.output && !options.save_scene && !options.save_params)
         throw UsageError("grow needs an output file: -o FILE ending in .glb, .gltf, .obj or .json");
@@ -120,16 +123,112 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     }
     if (options.leaf) LeafFormatOf(*options.leaf);
     CheckOutputsDiffer(options, format);
+    if (options.units) UnitsFromText(*options.units);
+    if (options.height) {
+        HeightFromText(*options.height);
+        if (format == OutputFormat::Json)
+            throw UsageError("--height scales the glTF and OBJ files; the JSON dump is the host's own view of the tree, "
+                             "in its units");
+    }
+    return format;
+}
+
+std::optional<Preset> PresetOf(const GrowOptions& options)
+{
+    if (!options.preset) return std::nullopt;
+    return FindPreset(ReadPresets(PresetFolder()), *options.preset);
+}
+
+// The leaf shape's file: --leaf, else the preset's.
+std::optional<std::string> LeafFileOf(const GrowOptions& options, const std::optional<Preset>& preset)
+{
+    if (options.leaf) return options.leaf;
+    if (preset && !preset->leaf.empty()) return preset->leaf;
+    return std::nullopt;
+}
+
+// The preset's parameters, the parameters file, every --set in order, then --seed.
+std::vector<Setting> SettingsOf(const GrowOptions& options, const std::optional<Preset>& preset,
+                                const host::Description& description)
+{
+    std::vector<Setting> settings;
+    if (preset) settings = SettingsFromFile(description, preset->params);
+    if (options.params) {
+        std::vector<Setting> more = SettingsFromFile(description, *options.params);
+        settings.insert(settings.end(), more.begin(), more.end());
+    }
+    for (const std::string& flag : options.sets) settings.push_back(SettingFromFlag(description, flag));
+    if (options.seed) {
+        try {
+            settings.push_back(SettingFromFlag(description, "TREE_SEED=" + std::to_string(*options.seed)));
+        } catch (const CliError& e) {
+            throw CliError(e.exit_code(), std::string("--seed: ") + e.what());
+        }
+    }
+    return settings;
+}
+
+// A worker's part of a --count run: its seed, and the file names with that seed.
+GrowOptions BatchItem(const GrowOptions& batch)
+{
+    GrowOptions item = batch;
+    const long long seed = batch.seed.value_or(0) + *batch.batch_item;
+    item.seed = seed;
+    if (item.output) item.output = WithSeed(*item.output, seed);
+    if (item.save_scene) item.save_scene = WithSeed(*item.save_scene, seed);
+    if (item.save_params) item.save_params = WithSeed(*item.save_params, seed);
+    return item;
+}
+
+void Grow(const GrowOptions& options, std::ostream& out);
+
+} // namespace
+
+std::string WithSeed(const std::string& pattern, long long seed)
+{
+    const std::string placeholder = kSeedPlaceholder;
+    std::string named;
+    size_t from = 0;
+    for (size_t at; (at = pattern.find(placeholder, from)) != std::string::npos; from = at + placeholder.size())
+        named += pattern.substr(from, at - from) + std::to_string(seed);
+    return named + pattern.substr(from);
+}
+
+void CheckGrowRequest(const GrowOptions& options)
+{
+    CheckedFormat(options);
+    const std::optional<Preset> preset = PresetOf(options);
+    PluginSession session(options.plugins);
+    SettingsOf(options, preset, session.description());
+}
+
+void RunGrow(const GrowOptions& options, std::ostream& out)
+{
+    if (options.count && !options.batch_item) return RunBatch(options, out);
+    if (!options.batch_item) return Grow(options, out);
+    const GrowOptions item = BatchItem(options);
+    try {
+        Grow(item, out);
+    } catch (const CliError& e) {
+        throw CliError(e.exit_code(), "seed " + std::to_string(*item.seed) + ": " + e.what());
+    }
+}
+
+namespace {
+
+void Grow(const GrowOptions& options, std::ostream& out)
+{
+    const std::optional<OutputFormat> format = CheckedFormat(options);
+    const std::optional<Preset> preset = PresetOf(options);
 
     // The plug-in outlives every object made from it: it is declared first and goes last.
     PluginSession session(options.plugins);
     const host::Description& description = session.description();
-    std::vector<Setting> settings;
-    if (options.params) settings = SettingsFromFile(description, *options.params);
-    for (const std::string& flag : options.sets) settings.push_back(SettingFromFlag(description, flag));
+    const std::vector<Setting> settings = SettingsOf(options, preset, description);
 
     std::unique_ptr<host::PolygonObject> leaf;
-    if (options.leaf) leaf = ReadLeaf(*options.leaf);
+    const FileUnits units = options.units ? UnitsFromText(*options.units) : FileUnits::Metres;
+    if (const auto leaf_file = LeafFileOf(options, preset)) leaf = ReadLeaf(*leaf_file, units);
 
     std::unique_ptr<host::Document> document;
     host::Object* generator = nullptr;
@@ -180,6 +279,15 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
         throw Failure(NoGeometry(*generator, description, init));
     }
 
+    // The files' scale: the file's unit, and the factor that brings the tree to --height.
+    const TreeSize grown = SizeOf(*result);
+    double factor = 1.0;
+    if (options.height) {
+        if (!(grown.height > 0)) throw Failure("--height: the tree has no height to scale");
+        factor = HeightFromText(*options.height) / grown.height;
+    }
+    const double scale = factor / HostUnitsPer(units);
+
     // Everything that can fail comes before the commit, the standard output included; the
     // commit, last, changes every file or none.
     host::io::OutputFiles files;
@@ -192,10 +300,9 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
                 throw;
             }
         }
-        const TreeSize grown = SizeOf(*result);
         host::io::Progress* writing = progress.Writing(
             host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
-        const host::io::WriteResult written = WriteTree(*format, *options.output, *generator, *result, files, writing);
+        const host::io::WriteResult written = WriteTree(*format, *options.output, *generator, *result, files, writing, scale);
         progress.Finish();
         if (!written.ok) throw Failure(written.error);
     }
@@ -224,11 +331,13 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
         }
         if (options.save_params) out << "Saved the parameters to " << written.back() << "\n";
         if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
-        out << SummaryText(SizeOf(*result));
+        out << SummaryText(grown, factor);
     }
     out.flush();
     if (!out) throw Failure("cannot write to the standard output: no file was written");
     if (!files.Commit(&error)) throw Failure(error);
 }
+
+} // namespace
 
 } // namespace tolvo_cli

@@ -30,10 +30,12 @@ LeafFormat LeafFormatOf(const std::string& path)
     throw UsageError("--leaf takes an .obj or a .json file, not '" + path + "'");
 }
 
-host::io::LeafShape ReadLeafShape(const std::string& path)
+host::io::LeafShape ReadLeafShape(const std::string& path, FileUnits units)
 {
+    host::io::ObjLeafOptions obj;
+    obj.scale = HostUnitsPer(units);
     host::io::LeafReadResult read =
-        LeafFormatOf(path) == LeafFormat::Obj ? host::io::ReadObjLeaf(path) : host::io::ReadJsonLeaf(path);
+        LeafFormatOf(path) == LeafFormat::Obj ? host::io::ReadObjLeaf(path, obj) : host::io::ReadJsonLeaf(path);
     if (!read.shape) throw Failure(read.error);
     return std::move(*read.shape);
 }
@@ -46,7 +48,10 @@ std::unique_ptr<host::PolygonObject> MakeLeaf(const host::io::LeafShape& shape, 
     return object;
 }
 
-std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path) { return MakeLeaf(ReadLeafShape(path), path); }
+std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path, FileUnits units)
+{
+    return MakeLeaf(ReadLeafShape(path, units), path);
+}
 
 // The leaf shape becomes the first child; children the object had already follow it.
 void PutFirst(host::Object& parent, std::unique_ptr<host::Object> child)
@@ -192,13 +197,14 @@ host::Container NewObjectValues(const PluginSession& session)
 }
 
 host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
-                            const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress)
+                                const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
+                                double scale)
 {
     const std::string generator_name = "Tolvo " TOLVO_VERSION;
     switch (format) {
-    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name, progress}, files);
-    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name, progress}, files);
-    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name, progress}, files);
+    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name, progress, scale}, files);
+    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name, progress, scale}, files);
+    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name, progress, scale}, files);
     case OutputFormat::Json: return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
     }
     return host::io::WriteResult::Failure("unknown output format");

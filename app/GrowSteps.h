@@ -13,6 +13,7 @@
 #include "PluginSession.h"
 #include "Progress.h"
 #include "SizeEstimate.h"
+#include "Units.h"
 #include "WriteResult.h"
 #include "model/Container.h"
 #include "model/Node.h"
@@ -30,14 +31,16 @@ enum class LeafFormat { Obj, Json };
 LeafFormat LeafFormatOf(const std::string& path);
 
 // The leaf shape of an .obj or .json file; throws a CliError that says what is wrong with it.
-host::io::LeafShape ReadLeafShape(const std::string& path);
+// An OBJ leaf is read in `units`, the unit the OBJ files are written in; a JSON leaf is in the
+// host's.
+host::io::LeafShape ReadLeafShape(const std::string& path, FileUnits units = FileUnits::Metres);
 
 // The object "leaf" of a shape read from `source`; throws a failure CliError when the memory
 // for it cannot be had.
 std::unique_ptr<host::PolygonObject> MakeLeaf(const host::io::LeafShape& shape, const std::string& source);
 
 // The two above: the leaf shape of an .obj or .json file as the object "leaf".
-std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path);
+std::unique_ptr<host::PolygonObject> ReadLeaf(const std::string& path, FileUnits units = FileUnits::Metres);
 
 // Makes `child` the first child of `parent`; children the parent had already follow it.
 void PutFirst(host::Object& parent, std::unique_ptr<host::Object> child);
@@ -68,9 +71,11 @@ void CheckGeometry(const host::Object& object);
 host::Container NewObjectValues(const PluginSession& session);
 
 // Stages the result (and, for the JSON dump, the generator's container) as `format` at `path`,
-// reporting to `progress` when it is not null.
+// reporting to `progress` when it is not null. The glTF and OBJ files take their coordinates
+// times `scale` (file units per host unit: metres unless asked otherwise); the dump is the host's.
 host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
-                                const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress);
+                                const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
+                                double scale = 1.0 / HostUnitsPer(FileUnits::Metres));
 
 } // namespace tolvo_cli
 

@@ -1,5 +1,9 @@
 #include "TreeSummary.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
 namespace tolvo_cli {
 
 namespace {
@@ -7,13 +11,46 @@ namespace {
 const char* const kWoodName = "Tolvo";
 const char* const kLeavesName = "Bl\xC3\xA4tter";
 
-MeshSize SizeOfChild(const host::Object& result, const std::string& name)
+const host::PolygonObject* Child(const host::Object& result, const std::string& name)
 {
     for (const auto& child : result.children())
         if (child->name() == name)
-            if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(child.get()))
-                return MeshSize{true, mesh->points().size(), mesh->polygons().size()};
-    return {};
+            if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(child.get())) return mesh;
+    return nullptr;
+}
+
+MeshSize SizeOfChild(const host::Object& result, const std::string& name)
+{
+    const host::PolygonObject* mesh = Child(result, name);
+    return mesh != nullptr ? MeshSize{true, mesh->points().size(), mesh->polygons().size()} : MeshSize{};
+}
+
+struct Box {
+    double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity()};
+    double hi[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                    -std::numeric_limits<double>::infinity()};
+    bool empty() const { return !(lo[0] <= hi[0]); }
+    void Add(const host::PolygonObject* mesh)
+    {
+        if (mesh == nullptr) return;
+        const auto& points = mesh->points();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const TvVector& p = points[i];
+            const double v[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
+        }
+    }
+};
+
+std::string Metres(double centimetres)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f m", centimetres / 100);
+    return text;
 }
 
 std::string Line(const char* what, const char* name, const MeshSize& size, const char* switch_name)
@@ -28,12 +65,27 @@ std::string Line(const char* what, const char* name, const MeshSize& size, const
 
 TreeSize SizeOf(const host::Object& result)
 {
-    return TreeSize{SizeOfChild(result, kWoodName), SizeOfChild(result, kLeavesName)};
+    TreeSize size{SizeOfChild(result, kWoodName), SizeOfChild(result, kLeavesName)};
+    Box all, crown;
+    all.Add(Child(result, kWoodName));
+    all.Add(Child(result, kLeavesName));
+    crown.Add(Child(result, kLeavesName));
+    if (crown.empty()) crown = all;
+    if (!all.empty()) {
+        size.measured = true;
+        size.height = all.hi[1] - all.lo[1];
+        size.crown = std::max(crown.hi[0] - crown.lo[0], crown.hi[2] - crown.lo[2]);
+    }
+    return size;
 }
 
-std::string SummaryText(const TreeSize& size)
+std::string SummaryText(const TreeSize& size, double scale)
 {
-    return Line("wood", kWoodName, size.wood, "TREE_SHOW_WOOD") + Line("leaves", kLeavesName, size.leaves, "TREE_SHOW_LEAVES");
+    std::string text =
+        Line("wood", kWoodName, size.wood, "TREE_SHOW_WOOD") + Line("leaves", kLeavesName, size.leaves, "TREE_SHOW_LEAVES");
+    if (size.measured)
+        text += "  size: " + Metres(size.height * scale) + " tall, crown " + Metres(size.crown * scale) + " wide\n";
+    return text;
 }
 
 } // namespace tolvo_cli

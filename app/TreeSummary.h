@@ -18,12 +18,19 @@ struct MeshSize {
 struct TreeSize {
     MeshSize wood;   // the object "Tolvo"
     MeshSize leaves; // the object "Blätter"
+    // In the host's unit, the centimetre: from the lowest point to the highest, and the larger
+    // of the two horizontal extents of the leaves (of the wood when no leaves are shown).
+    bool measured = false;
+    double height = 0;
+    double crown = 0;
 };
 
 TreeSize SizeOf(const host::Object& result);
 
-// Lines such as `  wood "Tolvo": 3264 points, 3072 polygons`.
-std::string SummaryText(const TreeSize& size);
+// Lines such as `  wood "Tolvo": 3264 points, 3072 polygons`, and the tree's size in metres,
+// `  size: 3.12 m tall, crown 2.34 m wide`, with the sizes multiplied by `scale` (the scale of
+// the file written, relative to the host's unit).
+std::string SummaryText(const TreeSize& size, double scale = 1.0);
 
 } // namespace tolvo_cli
 

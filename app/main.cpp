@@ -15,6 +15,7 @@
 #include "GrowCommand.h"
 #include "GrowProgress.h"
 #include "ParamsCommand.h"
+#include "Presets.h"
 #include "platform/Paths.h"
 #if defined(TOLVO_WITH_STUDIO)
 #include "StudioCommand.h"
@@ -40,6 +41,9 @@ int Run(int argc, char** argv)
     grow_command->add_option("-o,--output", grow.output,
                              "The file to write; its extension tells the kind: .glb or .gltf (glTF 2.0; a .gltf "
                              "with its .bin beside it), .obj (with its .mtl beside it), .json (the scene dump)");
+    grow_command->add_option("--preset", grow.preset,
+                             "Start from a preset ('tolvo presets' lists them): its parameters and its leaf shape, "
+                             "applied before --params, --set and --leaf");
     grow_command->add_option("--params", grow.params,
                              "A JSON file of parameters, {\"TREE_LEVELS\": 5, \"TREE_BRANCH_ANGLE\": 30, \"ROOT_ENABLE\": "
                              "true}, in the units 'tolvo params' shows (angles in degrees; \"0.5rad\" for radians); "
@@ -66,6 +70,20 @@ int Run(int argc, char** argv)
                              "units 'tolvo params' shows; '--params FILE.json' grows the same tree again");
     grow_command->add_flag("--quiet,-q", grow.quiet,
                            "Print nothing but errors: no size up front, no progress bar, no summary");
+    grow_command->add_option("--seed", grow.seed,
+                             "Which variation of the tree grows: the same as --set TREE_SEED=N, applied after "
+                             "every --set; 0 (the default) grows the original tree");
+    grow_command->add_option("--count", grow.count,
+                             "Grow K trees with the seeds N, N+1, ... (N from --seed), each into the -o file with "
+                             "{seed} replaced by its seed: -o oak_{seed}.glb");
+    grow_command->add_option("-j,--jobs", grow.jobs, "With --count: how many trees grow at once, each in a process of its own (1 by default)");
+    grow_command->add_option("--batch-item", grow.batch_item)->group(""); // a worker of a --count run
+    grow_command->add_option("--units", grow.units,
+                             "The unit of the glTF and OBJ files, and of OBJ leaf shapes: m (metres, the default, as "
+                             "glTF and most 3D tools have it) or cm (the host's unit). The JSON dump is in the host's "
+                             "unit always");
+    grow_command->add_option("--height", grow.height,
+                             "Scale the whole tree in the glTF or OBJ file to this height, with its unit: 12m, 850cm");
     grow_command->add_option("--plugins", grow.plugins,
                              "The plug-in folder to load (holding the library and its res folder); by default the "
                              "one beside the executable");
@@ -95,6 +113,11 @@ int Run(int argc, char** argv)
     studio_command->add_flag("--open", studio.open, "Open the page in the browser");
     studio_command->add_option("--plugins", studio.plugins, "The plug-in folder to load");
 #endif
+    for (int i = 1; i < argc; ++i) grow.arguments.emplace_back(argv[i]);
+    PresetsOptions presets;
+    CLI::App* presets_command = app.add_subcommand("presets", "List the presets: trees of a kind to start from.");
+    presets_command->add_flag("--json", presets.json, "Print the list as JSON, for programs");
+    presets_command->add_option("--folder", presets.folder, "The presets folder to read (holding presets.json)");
 
     try {
         app.parse(argc, argv);
@@ -106,8 +129,14 @@ int Run(int argc, char** argv)
 
     try {
         grow.progress_bar = StandardErrorIsATerminal();
-        if (*grow_command) RunGrow(grow, std::cout);
+        if (*grow_command && grow.batch_item) {
+            // A worker of a --count run says nothing but its failure; the batch reports.
+            grow.quiet = true;
+            grow.progress_bar = false;
+            RunGrow(grow, std::cout);
+        } else if (*grow_command) RunGrow(grow, std::cout);
         else if (*params_command) RunParams(params, std::cout);
+        else if (*presets_command) RunPresets(presets, std::cout);
 #if defined(TOLVO_WITH_STUDIO)
         else if (*studio_command) tolvo_studio::RunStudio(studio, std::cout);
 #endif

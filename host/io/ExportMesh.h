@@ -35,10 +35,17 @@ struct ExportMesh {
     bool has_uv = false;                      // whether the object has a UVW tag
     LargeVector<std::array<Normal, 4>> normals; // per polygon and corner, unit length
     std::vector<PolygonGroup> groups;           // in the order of the object's tags; the rest last
+    double scale = 1.0;                         // file units per host unit, for Point
 
     size_t point_count() const { return host_points.size(); }
-    // Point i, right-handed.
-    Vec3 Point(size_t i) const { return ToRightHanded(host_points[i]); }
+    // Point i, right-handed, in the file's units.
+    Vec3 Point(size_t i) const
+    {
+        Vec3 p = ToRightHanded(host_points[i]);
+        if (scale != 1.0)
+            for (double& c : p) c *= scale;
+        return p;
+    }
     // Corner k (in the reversed order) of polygon i: (u, v) as the UVW tag holds them, v
     // growing downward from the top of the image; (0, 0) for a polygon beyond the tag's entries.
     Vec2 Uv(size_t i, int k) const

@@ -207,7 +207,7 @@ private:
 // the JSON chunk names the length of every view.
 class GltfScene {
 public:
-    explicit GltfScene(Progress* progress) : progress_(progress) {}
+    GltfScene(Progress* progress, double scale) : progress_(progress), scale_(scale) {}
 
     // The node of `object` and, below it, of its children; -1 with `error` set on failure.
     int AddNode(const Object& object, std::string* error)
@@ -349,10 +349,11 @@ private:
     {
         auto prepared = PrepareMesh(object, error);
         if (!prepared) return -1;
+        prepared->scale = scale_;
         const ExportMesh& mesh = *prepared;
         for (const TvVector& p : mesh.host_points)
             for (double c : {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)})
-                if (std::fabs(c) > FLT_MAX) {
+                if (std::fabs(c * scale_) > FLT_MAX) {
                     *error = "a point of \"" + object.name() + "\" lies beyond the single-precision numbers of glTF";
                     return -1;
                 }
@@ -424,6 +425,7 @@ private:
     Json materials_ = Json::array();
     std::map<std::string, int> material_index_;
     Progress* progress_;
+    double scale_;
     Json nodes_ = Json::array();
 };
 
@@ -460,7 +462,7 @@ std::string GltfBufferPath(const std::string& gltf_path)
 
 WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFiles& files)
 {
-    GltfScene scene(options.progress);
+    GltfScene scene(options.progress, options.scale);
     std::string error;
     // A build's result is a nameless null object: its children are the scene's top nodes,
     // rather than children of a node with nothing to show and no name to find it by.

@@ -23,6 +23,9 @@ struct GltfOptions {
     bool binary = true;
     std::string generator = "Tolvo";
     Progress* progress = nullptr; // told of each polygon written
+    // File units per host unit, applied to every position: 1 keeps the host's centimetres;
+    // glTF's unit is the metre, 0.01.
+    double scale = 1.0;
 };
 
 // The .bin file that goes with a .gltf file: the same name with the extension .bin.

@@ -203,7 +203,7 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
     for (size_t i = 0; i < n_points; ++i) {
         const Vec3 p{static_cast<double>(attrib.vertices[3 * i]), static_cast<double>(attrib.vertices[3 * i + 1]),
                      static_cast<double>(attrib.vertices[3 * i + 2])};
-        const TvVector host = FromRightHanded(p);
+        const TvVector host = FromRightHanded({p[0] * options.scale, p[1] * options.scale, p[2] * options.scale});
         if (!std::isfinite(host.x) || !std::isfinite(host.y) || !std::isfinite(host.z)) {
             result.error = path + ": vertex " + std::to_string(i + 1) + " is too large";
             return result;

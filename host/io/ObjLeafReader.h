@@ -18,6 +18,9 @@ namespace host::io {
 struct ObjLeafOptions {
     // Whether a file without faces is accepted; it grows no leaf.
     bool allow_empty = false;
+    // Host units per unit of the file, applied to every vertex: 1 reads the host's
+    // centimetres; 100 reads metres, as the OBJ writer writes them by default in tolvo.
+    double scale = 1.0;
 };
 
 // A malformed vertex, texture coordinate or face statement is refused with its line, where

@@ -152,6 +152,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
     for (const PolygonObject* object : objects) {
         auto prepared = PrepareMesh(*object, &error);
         if (!prepared) return WriteResult::Failure(error);
+        prepared->scale = options.scale;
         const ExportMesh& mesh = *prepared;
         const bool has_uv = mesh.has_uv;
 

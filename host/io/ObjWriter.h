@@ -19,6 +19,9 @@ struct ObjOptions {
     std::string path; // the .obj file (UTF-8); the .mtl file goes beside it
     std::string generator = "Tolvo";
     Progress* progress = nullptr; // told of each polygon written
+    // File units per host unit, applied to every position: 1 keeps the host's centimetres;
+    // OBJ readers take metres, 0.01.
+    double scale = 1.0;
 };
 
 // The .mtl file that goes with an .obj file: the same name with the extension .mtl.

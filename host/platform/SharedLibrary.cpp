@@ -235,19 +235,22 @@ void SharedLibrary::Close()
 
 const char* SharedLibrary::Extension() { return ".dll"; }
 
-std::string ExecutableFolder()
+std::string ExecutablePath()
 {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return {};
-        if (n < buffer.size()) {
-            std::wstring path(buffer.data(), n);
-            const size_t slash = path.find_last_of(L"\\/");
-            return Utf8FromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
-        }
+        if (n < buffer.size()) return Utf8FromWide(std::wstring(buffer.data(), n));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string ExecutableFolder()
+{
+    const std::string path = ExecutablePath();
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 #else
@@ -281,26 +284,29 @@ const char* SharedLibrary::Extension() { return ".dylib"; }
 const char* SharedLibrary::Extension() { return ".so"; }
 #endif
 
-std::string ExecutableFolder()
+std::string ExecutablePath()
 {
 #if defined(__APPLE__)
     uint32_t size = 0;
     _NSGetExecutablePath(nullptr, &size);
     std::vector<char> buffer(size + 1);
     if (_NSGetExecutablePath(buffer.data(), &size) != 0) return {};
-    std::string path(buffer.data());
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    return std::string(buffer.data());
 #elif defined(__linux__)
     std::vector<char> buffer(PATH_MAX);
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n <= 0) return {};
-    std::string path(buffer.data(), static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    return std::string(buffer.data(), static_cast<size_t>(n));
 #else
     return {};
 #endif
+}
+
+std::string ExecutableFolder()
+{
+    const std::string path = ExecutablePath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 #endif

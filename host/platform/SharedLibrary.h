@@ -35,6 +35,8 @@ private:
 // headers (ELF or PE) describe no more than the file holds. False, with the reason, when not.
 bool CheckLibraryFile(const std::string& path_utf8, std::string* error);
 
+// The running executable's file (UTF-8), or empty.
+std::string ExecutablePath();
 // The folder of the running executable (UTF-8), or empty.
 std::string ExecutableFolder();
 

@@ -66,6 +66,7 @@ void copy_parameters(const BaseContainer& bc)
     // - Lengths of edition 2.00 are at least 0.00001, so that no level has no length.
     // - The roots grow upward and are turned over when written: their record holds
     //   ROOT_GRAVITY with its sign inverted, so that they droop downward as they should.
+    // - TREE_SEED selects the table of variations the build reads (use_seed).
     Tolvo.TREE_SIDES = std::clamp(Tolvo.TREE_SIDES, 0, kMaxSides);
 #if TOLVO_EDITION != 120
     clamp_length(Tolvo.TREE_LENGTH);
@@ -75,5 +76,6 @@ void copy_parameters(const BaseContainer& bc)
     clamp_length(TolvoRoots.ROOT_LENGTH);
     TolvoRoots.ROOT_GRAVITY = -TolvoRoots.ROOT_GRAVITY;
     keep_segments_in_limits(TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS);
+    use_seed(Loose.TREE_SEED);
 #endif
 }

@@ -76,11 +76,20 @@ struct TurnMemo {
     }
 };
 
+// The memos are per thread. On ELF platforms they live in the static TLS block: a dynamic one,
+// made for a library that is loaded and unloaded again (as the host does with the plug-in), is
+// left behind as a dangling entry that LeakSanitizer then reads and crashes on at exit.
+#if defined(__ELF__)
+#define TOLVO_STATIC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define TOLVO_STATIC_TLS
+#endif
+
 } // namespace
 
 void bend(CMatrix& matrix, float ax, float az)
 {
-    thread_local TurnMemo memo_x, memo_z;
+    thread_local TurnMemo memo_x TOLVO_STATIC_TLS, memo_z TOLVO_STATIC_TLS;
     float c, s;
     memo_x.get(ax, c, s);
     for (CVector* r : {&matrix.v1, &matrix.v2, &matrix.v3}) turn_pair(r->z, r->y, c, s);

@@ -13,3 +13,33 @@ const float Zufallszahl[100] = {
     -0.017f, 0.655f,  -0.757f, -0.839f, 0.233f,  -0.137f, -0.588f, -0.077f, 0.878f,  -0.972f,
     0.360f,  0.995f,  0.652f,  0.659f,  -0.503f, 0.914f,  -0.474f, 0.548f,  -0.631f, 0.932f,
 };
+
+const float* ZufallszahlInUse = Zufallszahl;
+
+namespace {
+float seeded[100];
+} // namespace
+
+void make_seeded_table(std::int64_t seed, float table[100])
+{
+    std::uint64_t state = static_cast<std::uint64_t>(seed);
+    for (int i = 0; i < 100; ++i) {
+        state += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        const int thousandths = static_cast<int>(z % 2001u) - 1000;
+        table[i] = static_cast<float>(thousandths) / 1000.0f;
+    }
+}
+
+void use_seed(std::int64_t seed)
+{
+    if (seed == 0) {
+        ZufallszahlInUse = Zufallszahl;
+        return;
+    }
+    make_seeded_table(seed, seeded);
+    ZufallszahlInUse = seeded;
+}

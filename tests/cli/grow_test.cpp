@@ -40,7 +40,10 @@ InProcessTree Grow(const std::string& params_file, const std::string& leaf_file)
     if (!params_file.empty())
         tolvo_cli::Apply(*tree.generator, tolvo_cli::SettingsFromFile(tolvo_test::TolvoDescription(), params_file));
     if (!leaf_file.empty()) {
-        const auto read = leaf_file.ends_with(".obj") ? host::io::ReadObjLeaf(leaf_file) : host::io::ReadJsonLeaf(leaf_file);
+        // tolvo reads an OBJ leaf in metres, as it writes OBJ files.
+        host::io::ObjLeafOptions metres;
+        metres.scale = 100;
+        const auto read = leaf_file.ends_with(".obj") ? host::io::ReadObjLeaf(leaf_file, metres) : host::io::ReadJsonLeaf(leaf_file);
         EXPECT_TRUE(read.shape) << read.error;
         tree.generator->AppendChild(host::io::MakeLeafObject(*read.shape));
     }

@@ -109,6 +109,7 @@ const std::vector<Row> kRows = {
     ROW200(4030, ROOT_RND_ANGLE, Real),
     ROW200(4031, ROOT_RND_TWIST, Real),
     ROW200(4032, ROOT_RND_DROP, Real),
+    ROW200(5000, TREE_SEED, Long),
 };
 
 const std::set<int32_t> kAngles = {1003, 1004, 1012, 1013, 1023, 1024, 1026, 4004, 4005, 4008, 4010, 4011};

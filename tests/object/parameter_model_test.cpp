@@ -151,6 +151,7 @@ const std::vector<Param>& Params()
         {ID::ROOT_RND_ANGLE, "ROOT_RND_ANGLE", TvReal(0.02), [] { return Loose.ROOT_RND_ANGLE; }, 0},
         {ID::ROOT_RND_TWIST, "ROOT_RND_TWIST", TvReal(0.02), [] { return Loose.ROOT_RND_TWIST; }, 0},
         {ID::ROOT_RND_DROP, "ROOT_RND_DROP", TvReal(0), [] { return Loose.ROOT_RND_DROP; }, 0},
+        {ID::TREE_SEED, "TREE_SEED", int32_t{0}, [] { return Loose.TREE_SEED; }, 0},
 #endif
     };
     return params;

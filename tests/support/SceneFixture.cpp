@@ -20,6 +20,7 @@ std::unique_ptr<host::Document> FixtureScene()
     c.Set(1018, false);                           // TREE_CONTINUOUS
     c.Set(999, std::string("Grün"));             // TREE_VERSION, rewritten by every build
     c.Set(3000, TvVector{-1.25, 0, 2.5});         // TREE_BBOX_MIN, likewise
+    c.Remove(5000); // TREE_SEED: the kept file is older than the seed, and a new object's Init writes it
 
     auto leaf = MakeShape({{0, 0, 0}, {4, 0, 0}, {4, 6, 0}, {0, 6, 0}, {2, 9, 0}}, {{0, 1, 2, 3}, {3, 2, 4, 4}},
                           {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}, {{0, 0.5, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0.5, 1, 0}}});

@@ -2,9 +2,9 @@
 // Renders glTF binary files (.glb) to PNG pictures with three.js in headless Chromium.
 //
 //   node tools/render/render.mjs IN.glb OUT.png [IN2.glb OUT2.png ...] [--size WxH]
-//        [--azimuth DEG] [--elevation DEG]
+//        [--azimuth DEG] [--elevation DEG] [--ground HEIGHT]
 //
-// The tree stands on a ground at its lowest point, in front of a neutral background, lit by
+// The tree stands on a ground at its lowest point (or at HEIGHT, in the file's units), in front of a neutral background, lit by
 // the sky and a sun, with the camera framing it whole. Chromium is Debian's (or any other):
 // the environment variable TOLVO_CHROMIUM names its executable, otherwise the first of
 // chromium, chromium-browser, google-chrome and google-chrome-stable on PATH is used. WebGL runs
@@ -53,10 +53,11 @@ function resolveRequest(pathname, model) {
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.glb': 'model/gltf-binary' };
 
-// Renders each {input, output} pair; options: width, height, azimuth, elevation (degrees).
+// Renders each {input, output} pair; options: width, height, azimuth, elevation (degrees),
+// ground (the ground's height in the file's units; the tree's lowest point when not given).
 // Resolves to [{output, size: [x, y, z], min: [x, y, z]}], the box of each tree in the file's units.
 export async function renderFiles(pairs, options = {}) {
-  const { width = 800, height = 800, azimuth = 30, elevation = 8 } = options;
+  const { width = 800, height = 800, azimuth = 30, elevation = 8, ground } = options;
   for (const { input } of pairs) {
     if (!fs.existsSync(input)) throw new Error(`${input}: no such file`);
   }
@@ -88,6 +89,7 @@ export async function renderFiles(pairs, options = {}) {
         });
       });
       const query = new URLSearchParams({ width, height, azimuth, elevation });
+      if (ground !== undefined) query.set('ground', ground);
       await page.goto(`${origin}/page.html?${query}`);
       const handle = await page.waitForFunction(() => window.tolvoRender?.done && window.tolvoRender, null,
         { timeout: 120000 }).catch((error) => {
@@ -111,7 +113,7 @@ export async function renderFiles(pairs, options = {}) {
 
 function usage(message) {
   if (message) console.error(`render: ${message}`);
-  console.error('usage: node tools/render/render.mjs IN.glb OUT.png [IN2.glb OUT2.png ...] [--size WxH] [--azimuth DEG] [--elevation DEG]');
+  console.error('usage: node tools/render/render.mjs IN.glb OUT.png [IN2.glb OUT2.png ...] [--size WxH] [--azimuth DEG] [--elevation DEG] [--ground HEIGHT]');
   process.exit(2);
 }
 
@@ -129,9 +131,9 @@ async function main(argv) {
       if (!(options.width >= 16 && options.width <= 8192 && options.height >= 16 && options.height <= 8192)) {
         usage('--size: each side from 16 to 8192 pixels');
       }
-    } else if (arg === '--azimuth' || arg === '--elevation') {
+    } else if (arg === '--azimuth' || arg === '--elevation' || arg === '--ground') {
       const number = Number(value());
-      if (!Number.isFinite(number)) usage(`${arg} takes a number of degrees`);
+      if (!Number.isFinite(number)) usage(`${arg} takes a number${arg === '--ground' ? '' : ' of degrees'}`);
       options[arg.slice(2)] = number;
     } else if (arg.startsWith('-')) usage(`unknown option ${arg}`);
     else files.push(arg);

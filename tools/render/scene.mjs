@@ -9,6 +9,8 @@ const width = Number(query.get('width')) || 800;
 const height = Number(query.get('height')) || 800;
 const azimuth = THREE.MathUtils.degToRad(Number(query.get('azimuth') ?? 30));
 const elevation = THREE.MathUtils.degToRad(Number(query.get('elevation') ?? 8));
+// The ground's height: a number, or the tree's lowest point when not given.
+const groundHeight = query.has('ground') ? Number(query.get('ground')) : null;
 
 async function render() {
   const renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
@@ -41,12 +43,13 @@ async function render() {
   // The ground fades into the background behind the tree, so the horizon shows no edge.
   scene.fog = new THREE.Fog(0xe6e8ea, extent * 4, extent * 14);
 
-  // The ground: a disc far larger than the tree, at the height of its lowest point.
+  // The ground: a disc far larger than the tree, at the height asked for, else at the tree's
+  // lowest point.
   const ground = new THREE.Mesh(
     new THREE.CircleGeometry(extent * 20, 64),
     new THREE.MeshStandardMaterial({ color: 0xb8b3a7, roughness: 1 }));
   ground.rotation.x = -Math.PI / 2;
-  ground.position.y = box.min.y;
+  ground.position.y = groundHeight ?? box.min.y;
   ground.receiveShadow = true;
   scene.add(ground);
 
@@ -68,16 +71,62 @@ async function render() {
   sun.shadow.normalBias = extent * 0.002;
   scene.add(sun, sun.target);
 
-  // The camera: far enough that the tree's height and its widest side fit with a margin.
+  // The camera: from the asked direction, as close as it can be while the tree (some
+  // thousands of its points, spread over all of them) stays inside the middle 88% of the
+  // picture, and then moved sideways and up or down so that the tree sits in the middle.
   const camera = new THREE.PerspectiveCamera(30, width / height, extent * 0.01, extent * 100);
-  const vertical = THREE.MathUtils.degToRad(camera.fov) / 2;
-  const horizontal = Math.atan(Math.tan(vertical) * camera.aspect);
-  const across = Math.hypot(size.x, size.z) / 2;
-  const distance = 1.12 * Math.max(size.y / 2 / Math.tan(vertical), across / Math.tan(horizontal)) + across;
   const direction = new THREE.Vector3(
     Math.sin(azimuth) * Math.cos(elevation), Math.sin(elevation), Math.cos(azimuth) * Math.cos(elevation));
-  camera.position.copy(center).addScaledVector(direction, distance);
-  camera.lookAt(center);
+  const samples = [];
+  tree.updateMatrixWorld(true);
+  tree.traverse((node) => {
+    const position = node.isMesh && node.geometry.getAttribute('position');
+    if (!position) return;
+    const step = Math.max(1, Math.floor(position.count / 4000));
+    for (let i = 0; i < position.count; i += step) {
+      samples.push(new THREE.Vector3().fromBufferAttribute(position, i).applyMatrix4(node.matrixWorld));
+    }
+  });
+  const target = center.clone();
+  const span = (distance) => {
+    camera.position.copy(target).addScaledVector(direction, distance);
+    camera.lookAt(target);
+    camera.updateMatrixWorld();
+    const low = new THREE.Vector2(Infinity, Infinity), high = new THREE.Vector2(-Infinity, -Infinity);
+    for (const sample of samples) {
+      const p = sample.clone().project(camera);
+      low.min(p);
+      high.max(p);
+    }
+    return { low, high };
+  };
+  const fits = (distance) => {
+    const { low, high } = span(distance);
+    return high.x - low.x <= 1.76 && high.y - low.y <= 1.76;
+  };
+  let near = extent * 0.05, far = extent * 50;
+  for (let round = 0; round < 3; round++) {
+    near = extent * 0.05;
+    for (let i = 0; i < 40; i++) {
+      const middle = (near + far) / 2;
+      if (fits(middle)) far = middle;
+      else near = middle;
+    }
+    // Centre the tree's picture: move the point looked at by the offset of its middle.
+    const { low, high } = span(far);
+    const middle = new THREE.Vector3((low.x + high.x) / 2, (low.y + high.y) / 2, 0.5).unproject(camera);
+    const ahead = new THREE.Vector3(0, 0, 0.5).unproject(camera);
+    target.add(middle.sub(ahead).multiplyScalar(target.distanceTo(camera.position) / ahead.distanceTo(camera.position)));
+    far *= 1.5;
+  }
+  for (let i = 0; i < 40; i++) {
+    const middle = (near + far) / 2;
+    if (fits(middle)) far = middle;
+    else near = middle;
+  }
+  span(far);
+  camera.far = far + extent * 20;
+  camera.updateProjectionMatrix();
 
   renderer.render(scene, camera);
   return {
