@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if TOLVO_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>
+
+#include "platform/SharedLibrary.h"
 #endif
 
 #include "UnionFind.h"
@@ -12,19 +15,57 @@
 
 namespace host::engine {
 
-bool CanSimplify() { return TOLVO_HAVE_MESHOPTIMIZER != 0; }
+#if TOLVO_HAVE_MESHOPTIMIZER
+namespace {
+
+// meshoptimizer is loaded when a level of detail is first asked for, not with every start of
+// the program: most runs write none.
+struct Meshoptimizer {
+    using Simplify = size_t (*)(unsigned int*, const unsigned int*, size_t, const float*, size_t, size_t, size_t, float,
+                                unsigned int, float*);
+    using ShadowIndices = void (*)(unsigned int*, const unsigned int*, size_t, const void*, size_t, size_t, size_t);
+    // The C functions of meshoptimizer.h, as the library exports them.
+    Simplify simplify = nullptr;
+    ShadowIndices shadow_indices = nullptr;
+    SharedLibrary library;
+
+    Meshoptimizer()
+    {
+        std::string error;
+        if (!library.Open(TOLVO_MESHOPTIMIZER_LIBRARY, &error)) return;
+        simplify = reinterpret_cast<Simplify>(library.Symbol("meshopt_simplify"));
+        shadow_indices = reinterpret_cast<ShadowIndices>(library.Symbol("meshopt_generateShadowIndexBuffer"));
+        // Checked against the header's declarations, so that a changed signature fails here.
+        static_assert(std::is_same_v<Simplify, decltype(static_cast<Simplify>(&::meshopt_simplify))>);
+        if (simplify == nullptr || shadow_indices == nullptr) simplify = nullptr, shadow_indices = nullptr;
+    }
+};
+
+const Meshoptimizer& Library()
+{
+    static const Meshoptimizer library;
+    return library;
+}
+
+} // namespace
+
+bool CanSimplify() { return Library().simplify != nullptr; }
+#else
+bool CanSimplify() { return false; }
+#endif
 
 std::vector<uint32_t> SimplifyTriangles(std::span<const float> positions, std::span<const uint32_t> indices, double share)
 {
     std::vector<uint32_t> out(indices.begin(), indices.end());
 #if TOLVO_HAVE_MESHOPTIMIZER
-    if (share >= 1 || indices.size() < 3) return out;
     const size_t vertices = positions.size() / 3;
     const auto target = static_cast<size_t>(std::llround(static_cast<double>(indices.size() / 3) * share)) * 3;
     // The error bound is the share of the mesh's extent a vertex may move; it is generous,
     // since a level of detail is seen from afar, and the locked ends keep the branches in place.
     const float max_error = 0.05f;
-    size_t count = meshopt_simplify(out.data(), indices.data(), indices.size(), positions.data(), vertices,
+    const Meshoptimizer& meshopt = Library();
+    if (meshopt.simplify == nullptr || share >= 1 || indices.size() < 3) return out;
+    size_t count = meshopt.simplify(out.data(), indices.data(), indices.size(), positions.data(), vertices,
                                     3 * sizeof(float), target, max_error, meshopt_SimplifyLockBorder, nullptr);
     out.resize(count);
     // A collapse can leave two vertices of one position (the two sides of a seam) in a triangle.
@@ -42,7 +83,7 @@ std::vector<uint32_t> SimplifyTriangles(std::span<const float> positions, std::s
     // so a tree of many twigs stops short of a small share. The smallest tubes go then, the
     // twigs that are least seen from afar, until the share is met.
     std::vector<unsigned int> same_position(kept.size());
-    meshopt_generateShadowIndexBuffer(same_position.data(), kept.data(), kept.size(), positions.data(), vertices,
+    meshopt.shadow_indices(same_position.data(), kept.data(), kept.size(), positions.data(), vertices,
                                       3 * sizeof(float), 3 * sizeof(float));
     UnionFind pieces(vertices);
     for (size_t i = 0; i < kept.size(); ++i)

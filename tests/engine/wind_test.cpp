@@ -96,12 +96,12 @@ TEST_P(Wind, RisesAlongEveryBranchFromTheTrunksBase)
 INSTANTIATE_TEST_SUITE_P(
     Trees, Wind,
     ::testing::Values(
-        WindCase{"defaults", nlohmann::json::object(), 4, false},
+        WindCase{"defaults", {{"TREE_LEVELS", 4}}, 4, false},
         WindCase{"not continuous", {{"TREE_CONTINUOUS", false}, {"TREE_LEVELS", 3}}, 3, false},
-        WindCase{"bent and jittered", {{"TREE_JITTER", 0.4}, {"TREE_BEND_X", 0.5}, {"TREE_GRAVITY", 0.5}}, 4, false},
+        WindCase{"bent and jittered", {{"TREE_LEVELS", 4}, {"TREE_JITTER", 0.4}, {"TREE_BEND_X", 0.5}, {"TREE_GRAVITY", 0.5}}, 4, false},
         WindCase{"depth 2", {{"TREE_MAX_DEPTH", 2}, {"TREE_LEVELS", 5}}, 2, false},
-        WindCase{"roots", {{"ROOT_ENABLE", true}}, 4, true},
-        WindCase{"roots lifted", {{"ROOT_ENABLE", true}, {"ROOT_OFFSET", 120.0}}, 4, true}),
+        WindCase{"roots", {{"TREE_LEVELS", 4}, {"ROOT_ENABLE", true}}, 4, true},
+        WindCase{"roots lifted", {{"TREE_LEVELS", 4}, {"ROOT_ENABLE", true}, {"ROOT_OFFSET", 120.0}}, 4, true}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -109,16 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A tip leaf sits on the tip. Its base corners lie beside the tip, 10 units out, which on the
-// default tree's short twigs is level with the last segments rather than the tip itself.
+// A tip leaf sits on the tip: a small one (its base corners 2.5 units beside the tip, less
+// than a twig's last segment is long) sways with the tip of its branch.
 TEST(Wind, TipLeavesSwayWithTheTipOfTheirBranch)
 {
-    const auto tree = tolvo_test::GrowPlain({{"LEAF_SEGMENTS", 0}, {"LEAF_COUNT", 1}});
+    const auto tree = tolvo_test::GrowPlain({{"TREE_LEVELS", 4}, {"LEAF_SEGMENTS", 0}, {"LEAF_COUNT", 1}, {"LEAF_SIZE", 0.25}});
     const TreeWind wind = DeriveWind(tree.wood.points, tree.wood.polygons, tree.leaves.points, tree.leaves.polygons);
     ASSERT_FALSE(wind.leaves.empty());
-    // A leaf that reaches across a thicker branch may be taken for one of its leaves: a few.
     size_t at_tip = 0;
-    for (const WindPoint& w : wind.leaves) at_tip += w.position > 0.75f ? 1 : 0;
+    for (const WindPoint& w : wind.leaves) at_tip += w.position > 0.9f ? 1 : 0;
     EXPECT_GT(static_cast<double>(at_tip), 0.95 * static_cast<double>(wind.leaves.size()));
 }
 
