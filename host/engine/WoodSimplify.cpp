@@ -7,7 +7,7 @@
 #if TOLVO_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>
 
-#include "platform/SharedLibrary.h"
+#include <dlfcn.h>
 #endif
 
 #include "UnionFind.h"
@@ -27,14 +27,14 @@ struct Meshoptimizer {
     // The C functions of meshoptimizer.h, as the library exports them.
     Simplify simplify = nullptr;
     ShadowIndices shadow_indices = nullptr;
-    SharedLibrary library;
 
     Meshoptimizer()
     {
-        std::string error;
-        if (!library.Open(TOLVO_MESHOPTIMIZER_LIBRARY, &error)) return;
-        simplify = reinterpret_cast<Simplify>(library.Symbol("meshopt_simplify"));
-        shadow_indices = reinterpret_cast<ShadowIndices>(library.Symbol("meshopt_generateShadowIndexBuffer"));
+        // By its name, as the dynamic linker finds a system library; it stays for the process.
+        void* library = dlopen(TOLVO_MESHOPTIMIZER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return;
+        simplify = reinterpret_cast<Simplify>(dlsym(library, "meshopt_simplify"));
+        shadow_indices = reinterpret_cast<ShadowIndices>(dlsym(library, "meshopt_generateShadowIndexBuffer"));
         // Checked against the header's declarations, so that a changed signature fails here.
         static_assert(std::is_same_v<Simplify, decltype(static_cast<Simplify>(&::meshopt_simplify))>);
         if (simplify == nullptr || shadow_indices == nullptr) simplify = nullptr, shadow_indices = nullptr;
@@ -53,6 +53,8 @@ bool CanSimplify() { return Library().simplify != nullptr; }
 #else
 bool CanSimplify() { return false; }
 #endif
+
+bool BuiltWithSimplifier() { return TOLVO_HAVE_MESHOPTIMIZER != 0; }
 
 std::vector<uint32_t> SimplifyTriangles(std::span<const float> positions, std::span<const uint32_t> indices, double share)
 {

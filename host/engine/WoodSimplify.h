@@ -12,7 +12,10 @@
 
 namespace host::engine {
 
-// Whether this build has meshoptimizer: Windows builds have none (Debian ships no MinGW build).
+// Whether this build was made with meshoptimizer: Windows builds are not (Debian ships no
+// MinGW build of it).
+bool BuiltWithSimplifier();
+// Whether meshoptimizer is at hand: built with it, and its library found when first asked.
 bool CanSimplify();
 
 // `positions` holds x, y, z per vertex; `indices` three per triangle. `share` in (0, 1]: the

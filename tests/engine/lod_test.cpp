@@ -55,7 +55,8 @@ Box BoxOf(const std::vector<float>& positions, const std::vector<uint32_t>& indi
 
 TEST(WoodSimplify, FallsToAboutEachShareAndKeepsTheBox)
 {
-    if (!CanSimplify()) GTEST_SKIP() << "this build has no meshoptimizer";
+    if (!BuiltWithSimplifier()) GTEST_SKIP() << "this build has no meshoptimizer";
+    ASSERT_TRUE(CanSimplify()) << "the meshoptimizer library cannot be loaded";
     const auto tree = tolvo_test::GrowPlain({{"TREE_LEVELS", 5}});
     const Triangles wood = TrianglesOf(tree.wood);
     const size_t full = wood.indices.size() / 3;
@@ -81,7 +82,8 @@ TEST(WoodSimplify, FallsToAboutEachShareAndKeepsTheBox)
 
 TEST(WoodSimplify, KeepsTheOpenEndsOfTheTubes)
 {
-    if (!CanSimplify()) GTEST_SKIP() << "this build has no meshoptimizer";
+    if (!BuiltWithSimplifier()) GTEST_SKIP() << "this build has no meshoptimizer";
+    ASSERT_TRUE(CanSimplify()) << "the meshoptimizer library cannot be loaded";
     const auto tree = tolvo_test::GrowPlain();
     const Triangles wood = TrianglesOf(tree.wood);
     const auto simplified = SimplifyTriangles(wood.positions, wood.indices, 0.25);
