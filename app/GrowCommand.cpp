@@ -8,10 +8,13 @@
 #include <optional>
 
 #include "CliError.h"
+#include "EngineScene.h"
+#include "LevelOfDetail.h"
 #include "GltfWriter.h"
 #include "GrowProgress.h"
 #include "JsonLeafReader.h"
 #include "ObjLeafReader.h"
+#include "ObjLeafTexture.h"
 #include "ObjWriter.h"
 #include "OutputFiles.h"
 #include "OutputFormat.h"
@@ -26,6 +29,7 @@
 #include "model/Document.h"
 #include "platform/Paths.h"
 #include "scene/SceneCodec.h"
+#include "platform/SharedLibrary.h"
 #include "scene/SceneFile.h"
 
 namespace tolvo_cli {
@@ -198,14 +202,34 @@ host::Container NewObjectValues(const PluginSession& session)
     return object ? object->container() : host::Container{};
 }
 
+// glTF and OBJ get the tree as engines take it (EngineScene.h); the JSON dump the result as
+// the host holds it.
 host::io::WriteResult Write(OutputFormat format, const std::string& path, const host::Object& generator,
-                            const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress)
+                            const host::Object& result, const host::io::MaterialTextures* textures,
+                            host::io::OutputFiles& files, host::io::Progress* progress)
 {
     const std::string generator_name = "Tolvo " TOLVO_VERSION;
+    // A build's result is written as one tree, named after the generator object.
+    const std::string& tree = generator.name();
     switch (format) {
-    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name, progress}, files);
-    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name, progress}, files);
-    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name, progress}, files);
+    case OutputFormat::Glb: {
+        host::io::GltfOptions gltf{path, true, generator_name, progress};
+        gltf.root_name = tree;
+        gltf.textures = textures;
+        return host::io::WriteGltf(result, gltf, files);
+    }
+    case OutputFormat::Gltf: {
+        host::io::GltfOptions gltf{path, false, generator_name, progress};
+        gltf.root_name = tree;
+        gltf.textures = textures;
+        return host::io::WriteGltf(result, gltf, files);
+    }
+    case OutputFormat::Obj: {
+        host::io::ObjOptions obj{path, generator_name, progress};
+        obj.root_name = tree;
+        obj.textures = textures;
+        return host::io::WriteObj(result, obj, files);
+    }
     case OutputFormat::Json: return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
     }
     return host::io::WriteResult::Failure("unknown output format");
@@ -273,6 +297,56 @@ std::string BytesText(double bytes)
     return text;
 }
 
+host::engine::TextureFile ReadTexture(const std::string& path, const char* flag)
+{
+    std::string error;
+    auto texture = host::engine::ReadTextureFile(path, &error);
+    if (!texture) throw Failure(std::string(flag) + ": " + error);
+    return std::move(*texture);
+}
+
+// The folder of the default textures: textures/ beside the plug-in folder in a build tree,
+// share/tolvo/textures in an install tree; empty when neither holds them.
+std::string DefaultTextureFolder()
+{
+    const std::string exe = host::ExecutableFolder();
+    if (exe.empty()) return {};
+    const std::filesystem::path base = host::PathFromUtf8(exe).parent_path();
+    for (const std::filesystem::path& folder : {base / "textures", base / "share" / "tolvo" / "textures"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(folder / "tolvo_bark.png", ec)) return host::Utf8FromPath(folder);
+    }
+    return {};
+}
+
+// The textures the files get: those asked for, a leaf OBJ's own, else the defaults (the
+// default leaf only on the built-in leaf quad, whose coordinates it is drawn for).
+host::io::MaterialTextures TexturesFor(const GrowOptions& options, bool own_leaf_shape, std::ostream& notes)
+{
+    host::io::MaterialTextures textures;
+    if (options.no_textures) return textures;
+    if (options.bark_texture) textures.bark = ReadTexture(*options.bark_texture, "--bark-texture");
+    if (options.leaf_texture) textures.leaf = ReadTexture(*options.leaf_texture, "--leaf-texture");
+    else if (options.leaf && LeafFormatOf(*options.leaf) == LeafFormat::Obj)
+        if (const auto own = host::io::ObjLeafTexture(*options.leaf)) textures.leaf = ReadTexture(*own, "the leaf's material library");
+    const bool want_bark = !options.bark_texture, want_leaf = !textures.leaf && !own_leaf_shape;
+    if (!want_bark && !want_leaf) return textures;
+    const std::string folder = DefaultTextureFolder();
+    if (folder.empty()) {
+        if (!options.quiet)
+            notes << "Note: the default textures are not beside tolvo (in ../textures or ../share/tolvo/textures); "
+                     "the files have none\n";
+        return textures;
+    }
+    auto beside = [&](const char* name) { return host::Utf8FromPath(host::PathFromUtf8(folder) / name); };
+    if (want_bark) {
+        textures.bark = ReadTexture(beside("tolvo_bark.png"), "the default bark");
+        textures.bark_normal = ReadTexture(beside("tolvo_bark_normal.png"), "the default bark");
+    }
+    if (want_leaf) textures.leaf = ReadTexture(beside("tolvo_leaf.png"), "the default leaf");
+    return textures;
+}
+
 std::string Absolute(const std::string& path)
 {
     std::error_code ec;
@@ -300,6 +374,19 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     }
     if (options.leaf) LeafFormatOf(*options.leaf);
     CheckOutputsDiffer(options, format);
+    if (options.lod < 0 || options.lod > host::engine::kMaxLevels)
+        throw UsageError("--lod takes 0 to " + std::to_string(host::engine::kMaxLevels) + " coarser levels, not " +
+                         std::to_string(options.lod));
+    if (options.bark_uv != "generator" && options.bark_uv != "world")
+        throw UsageError("--bark-uv takes generator or world, not '" + options.bark_uv + "'");
+    const bool for_engines = format && *format != OutputFormat::Json;
+    if (format == OutputFormat::Json &&
+        (options.lod > 0 || options.max_triangles || options.wind || options.bark_texture || options.leaf_texture ||
+         options.bark_uv != "generator"))
+        throw UsageError("the JSON dump is the tree as the host holds it: --lod, --max-triangles, --wind, "
+                         "--bark-texture, --leaf-texture and --bark-uv are for .glb, .gltf and .obj files");
+    if (format == OutputFormat::Obj && options.wind)
+        throw UsageError("--wind writes vertex attributes, which OBJ has not: write a .glb or .gltf file");
 
     // The plug-in outlives every object made from it: it is declared first and goes last.
     PluginSession session(options.plugins);
@@ -363,6 +450,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
     // Everything that can fail comes before the commit, the standard output included; the
     // commit, last, changes every file or none.
     host::io::OutputFiles files;
+    std::optional<host::engine::EngineScene> engine_scene;
     if (format) {
         if (*format != OutputFormat::Json) {
             try {
@@ -373,9 +461,31 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
             }
         }
         const TreeSize grown = SizeOf(*result);
+        const host::Object* written_tree = result;
+        host::io::MaterialTextures textures;
+        if (for_engines) {
+            const bool own_leaf_shape = dynamic_cast<const host::PolygonObject*>(generator->first_child()) != nullptr;
+            textures = TexturesFor(options, own_leaf_shape, out);
+            host::engine::EngineOptions engine_options;
+            engine_options.lods = options.lod;
+            engine_options.max_triangles = options.max_triangles;
+            engine_options.wind = options.wind;
+            engine_options.world_bark_uv = options.bark_uv == "world";
+            if (host::engine::NeedsEngineScene(engine_options)) {
+                engine_scene = host::engine::PrepareEngineScene(*result, generator->name(), engine_options, &error);
+                if (!engine_scene) throw Failure(error);
+                written_tree = engine_scene->root.get();
+            } else {
+                // The writers make the one root and leave out the triangles without area
+                // themselves: the result is written as it is, without a copy.
+                engine_scene.emplace();
+                engine_scene->levels.push_back(host::engine::CleanSizeOf(*result, &engine_scene->zero_area_left_out));
+            }
+        }
         host::io::Progress* writing = progress.Writing(
             host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
-        const host::io::WriteResult written = Write(*format, *options.output, *generator, *result, files, writing);
+        const host::io::WriteResult written = Write(*format, *options.output, *generator, *written_tree,
+                                                    textures.empty() ? nullptr : &textures, files, writing);
         progress.Finish();
         if (!written.ok) throw Failure(written.error);
     }
@@ -405,6 +515,7 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
         if (options.save_params) out << "Saved the parameters to " << written.back() << "\n";
         if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
         out << SummaryText(SizeOf(*result));
+        if (engine_scene) out << LevelsText(engine_scene->levels, engine_scene->zero_area_left_out);
     }
     out.flush();
     if (!out) throw Failure("cannot write to the standard output: no file was written");

@@ -20,6 +20,14 @@ struct GrowOptions {
     std::optional<std::string> output;     // -o FILE
     bool quiet = false;                    // --quiet: nothing on the standard output
     bool progress_bar = false;             // a large tree draws a bar on the standard error
+    // Files for engines (glTF and OBJ only).
+    int lod = 0;                               // --lod N: coarser levels, 0 to 4
+    std::optional<size_t> max_triangles;       // --max-triangles T
+    bool wind = false;                         // --wind
+    std::optional<std::string> bark_texture;   // --bark-texture FILE
+    std::optional<std::string> leaf_texture;   // --leaf-texture FILE
+    bool no_textures = false;                  // --no-textures
+    std::string bark_uv = "generator";         // --bark-uv generator|world
 };
 
 // Grows the tree and writes it; says on `out` what was written and how big the tree is (and,

@@ -1,5 +1,6 @@
 #include "GltfWriter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,9 @@
 
 #include "ExportMesh.h"
 #include "Materials.h"
+#include "Tangents.h"
+#include "ZeroArea.h"
+#include "WindTag.h"
 #include "platform/Paths.h"
 
 namespace host::io {
@@ -28,6 +32,8 @@ struct VertexKey {
 };
 static_assert(sizeof(VertexKey) == 24, "VertexKey is compared as bytes and must have no padding");
 
+
+std::string UriOfFileName(const std::string& name);
 
 // Appends to the one buffer, every view starting on a 4-byte boundary.
 class BufferBuilder {
@@ -70,7 +76,11 @@ private:
 
 class ModelBuilder {
 public:
-    explicit ModelBuilder(Progress* progress) : progress_(progress)
+    // With `texture_uris`, images are referred to by those URIs (a .gltf); without, their bytes
+    // go into the buffer (a .glb).
+    ModelBuilder(Progress* progress, const MaterialTextures* textures,
+                 const std::map<const engine::TextureFile*, std::string>* texture_uris)
+        : progress_(progress), textures_(textures), texture_uris_(texture_uris)
     {
         model_.buffers.emplace_back();
         model_.scenes.emplace_back();
@@ -112,9 +122,53 @@ private:
         m.pbrMetallicRoughness.metallicFactor = 0.0;
         m.pbrMetallicRoughness.roughnessFactor = look.roughness;
         m.doubleSided = look.double_sided;
+        if (textures_ != nullptr) {
+            const engine::TextureFile* colour = selection == "tree"    ? (textures_->bark ? &*textures_->bark : nullptr)
+                                                : selection == "leafs" ? (textures_->leaf ? &*textures_->leaf : nullptr)
+                                                                       : nullptr;
+            if (colour != nullptr) {
+                // The picture carries the colour: the factor no longer tints it.
+                m.pbrMetallicRoughness.baseColorFactor = {1.0, 1.0, 1.0, 1.0};
+                m.pbrMetallicRoughness.baseColorTexture.index = Texture(*colour);
+            }
+            if (selection == "tree" && textures_->bark_normal) m.normalTexture.index = Texture(*textures_->bark_normal);
+            if (selection == "leafs" && colour != nullptr) {
+                m.alphaMode = "MASK";
+                m.alphaCutoff = textures_->alpha_cutoff;
+            }
+        }
         model_.materials.push_back(std::move(m));
         const int index = static_cast<int>(model_.materials.size() - 1);
         materials_.emplace(selection, index);
+        return index;
+    }
+
+    // The texture of an image file, made once: its image (embedded or referred to), and a
+    // sampler that repeats it, filtered, in both directions.
+    int Texture(const engine::TextureFile& file)
+    {
+        if (const auto found = textures_made_.find(&file); found != textures_made_.end()) return found->second;
+        if (model_.samplers.empty()) {
+            tinygltf::Sampler sampler;
+            sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
+            sampler.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
+            model_.samplers.push_back(sampler);
+        }
+        tinygltf::Image image;
+        image.mimeType = file.mime_type;
+        if (texture_uris_ != nullptr) {
+            image.uri = texture_uris_->at(&file);
+            image.mimeType.clear(); // a URI's file tells its own kind
+        } else {
+            image.bufferView = BufferBuilder(model_).AddView(file.bytes.data(), file.bytes.size(), 0);
+        }
+        model_.images.push_back(std::move(image));
+        tinygltf::Texture texture;
+        texture.source = static_cast<int>(model_.images.size() - 1);
+        texture.sampler = 0;
+        model_.textures.push_back(texture);
+        const int index = static_cast<int>(model_.textures.size() - 1);
+        textures_made_.emplace(&file, index);
         return index;
     }
 
@@ -132,12 +186,14 @@ private:
 
         tinygltf::Mesh out;
         out.name = object.name();
-        for (const PolygonGroup& group : mesh.groups) out.primitives.push_back(AddPrimitive(mesh, group));
+        const engine::WindTag* wind = engine::WindOf(object);
+        if (wind != nullptr && wind->points.size() != mesh.points.size()) wind = nullptr;
+        for (const PolygonGroup& group : mesh.groups) out.primitives.push_back(AddPrimitive(mesh, group, wind));
         model_.meshes.push_back(std::move(out));
         return static_cast<int>(model_.meshes.size() - 1);
     }
 
-    tinygltf::Primitive AddPrimitive(const ExportMesh& mesh, const PolygonGroup& group)
+    tinygltf::Primitive AddPrimitive(const ExportMesh& mesh, const PolygonGroup& group, const engine::WindTag* wind)
     {
         const bool has_uv = !mesh.uv.empty();
         // Every vertex belongs to one point: the vertices of a point are chained from it, and
@@ -174,13 +230,17 @@ private:
             return v;
         };
 
+        // Triangles without area (a branch's collapsed tip) are left out.
         for (int32_t polygon : group.polygons) {
             Advance(progress_);
             const TvPolygon& p = mesh.polygons[static_cast<size_t>(polygon)];
-            const uint32_t a = vertex(polygon, 0), b = vertex(polygon, 1), c = vertex(polygon, 2);
-            indices.insert(indices.end(), {a, b, c});
-            if (!IsTriangle(p)) {
-                const uint32_t d = vertex(polygon, 3);
+            const uint8_t area = engine::TrianglesWithArea(mesh.points, p);
+            if ((area & engine::kFirstTriangle) != 0) {
+                const uint32_t a = vertex(polygon, 0), b = vertex(polygon, 1), c = vertex(polygon, 2);
+                indices.insert(indices.end(), {a, b, c});
+            }
+            if ((area & engine::kSecondTriangle) != 0) {
+                const uint32_t a = vertex(polygon, 0), c = vertex(polygon, 2), d = vertex(polygon, 3);
                 indices.insert(indices.end(), {a, c, d});
             }
         }
@@ -220,13 +280,65 @@ private:
             component = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
         }
         primitive.indices = buffer.AddAccessor(view, component, TINYGLTF_TYPE_SCALAR, indices.size());
+        if (wind != nullptr) AddWind(primitive, keys, *wind);
+        // A normal map needs the texture's frame at every vertex.
+        if (has_uv && textures_ != nullptr && textures_->bark_normal && group.selection == "tree") {
+            const std::vector<float> tangents = engine::VertexTangents(positions, normals, uvs, indices);
+            primitive.attributes["TANGENT"] = buffer.AddAccessor(
+                buffer.AddView(tangents.data(), tangents.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER),
+                TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, count);
+        }
         return primitive;
+    }
+
+    // Per vertex, the wind data of its point: three scalar attributes, and the same packed
+    // into a colour for engines that read colours only.
+    void AddWind(tinygltf::Primitive& primitive, const std::vector<VertexKey>& keys, const engine::WindTag& wind)
+    {
+        BufferBuilder buffer(model_);
+        std::vector<float> level, position, phase;
+        std::vector<uint8_t> colour;
+        for (const VertexKey& key : keys) {
+            const engine::WindPoint& w = wind.points[static_cast<size_t>(key.point)];
+            level.push_back(w.level);
+            position.push_back(w.position);
+            phase.push_back(w.phase);
+            auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+            colour.insert(colour.end(), {byte(w.level), byte(w.position * 255.0), byte(w.phase * 255.0), 255});
+        }
+        auto scalar = [&](const char* name, const std::vector<float>& values) {
+            primitive.attributes[name] = buffer.AddAccessor(
+                buffer.AddView(values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER),
+                TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, values.size());
+        };
+        scalar("_BRANCH_LEVEL", level);
+        scalar("_BRANCH_POSITION", position);
+        scalar("_BRANCH_PHASE", phase);
+        const int colours = buffer.AddAccessor(buffer.AddView(colour.data(), colour.size(), TINYGLTF_TARGET_ARRAY_BUFFER),
+                                               TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, keys.size());
+        model_.accessors[static_cast<size_t>(colours)].normalized = true;
+        primitive.attributes["COLOR_0"] = colours;
     }
 
     tinygltf::Model model_;
     std::map<std::string, int> materials_;
     Progress* progress_;
+    const MaterialTextures* textures_;
+    const std::map<const engine::TextureFile*, std::string>* texture_uris_;
+    std::map<const engine::TextureFile*, int> textures_made_;
 };
+
+// The texture files a .gltf refers to, beside it: their paths, and the URIs that name them.
+std::map<const engine::TextureFile*, std::string> TexturesBeside(const MaterialTextures& textures,
+                                                                 const std::string& gltf_path, bool uris)
+{
+    std::map<const engine::TextureFile*, std::string> out;
+    for (const auto& [texture, role] : TextureRoles(textures)) {
+        const std::string path = TexturePathBeside(gltf_path, role, *texture);
+        out.emplace(texture, uris ? UriOfFileName(Utf8FromPath(PathFromUtf8(path).filename())) : path);
+    }
+    return out;
+}
 
 // A file name as a relative URI: every byte but the unreserved ones percent-encoded.
 std::string UriOfFileName(const std::string& name)
@@ -254,21 +366,40 @@ std::string GltfBufferPath(const std::string& gltf_path)
 
 WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFiles& files)
 {
-    ModelBuilder builder(options.progress);
     std::string error;
+    const bool textured = options.textures != nullptr && !options.textures->empty();
+    std::map<const engine::TextureFile*, std::string> texture_uris;
+    if (textured && !options.binary) texture_uris = TexturesBeside(*options.textures, options.path, true);
+    ModelBuilder builder(options.progress, textured ? options.textures : nullptr,
+                         textured && !options.binary ? &texture_uris : nullptr);
     // A build's result is a nameless null object: its children are the scene's top nodes,
     // rather than children of a node with nothing to show and no name to find it by.
     std::vector<const Object*> top;
-    if (root.name().empty() && dynamic_cast<const PolygonObject*>(&root) == nullptr) {
+    const bool scene_root = root.name().empty() && dynamic_cast<const PolygonObject*>(&root) == nullptr;
+    if (scene_root) {
         for (const auto& child : root.children()) top.push_back(child.get());
     } else {
         top.push_back(&root);
     }
     tinygltf::Model& model = builder.model();
-    for (const Object* object : top) {
-        const int node = builder.AddNode(*object, &error);
-        if (node < 0) return WriteResult::Failure(error);
-        model.scenes[0].nodes.push_back(node);
+    if (scene_root && !options.root_name.empty() && !top.empty()) {
+        // One node for the tree, so that it moves as one.
+        tinygltf::Node tree;
+        tree.name = options.root_name;
+        for (const Object* object : top) {
+            const int node = builder.AddNode(*object, &error);
+            if (node < 0) return WriteResult::Failure(error);
+            tree.children.push_back(node);
+        }
+        model.nodes.push_back(std::move(tree));
+        top.assign(1, &root);
+        model.scenes[0].nodes.push_back(static_cast<int>(model.nodes.size() - 1));
+    } else {
+        for (const Object* object : top) {
+            const int node = builder.AddNode(*object, &error);
+            if (node < 0) return WriteResult::Failure(error);
+            model.scenes[0].nodes.push_back(node);
+        }
     }
     if (top.empty()) {
         // A scene must list at least one node: a file with nothing in it has no scene.
@@ -282,6 +413,7 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
 
     try {
         tinygltf::TinyGLTF gltf;
+        gltf.SetImageWriter(nullptr, nullptr); // images are written as they are, never encoded anew
         if (options.binary) {
             std::ostringstream bytes;
             gltf.WriteGltfSceneToStream(&model, bytes, false, true);
@@ -312,6 +444,9 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
             if (bin == nullptr) return WriteResult::Failure(error);
             bin->write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         }
+        if (textured)
+            for (const auto& [texture, path] : TexturesBeside(*options.textures, options.path, false))
+                if (!StageTexture(*texture, path, files, &error)) return WriteResult::Failure(error);
         return WriteResult::Success();
     } catch (const std::exception& e) {
         return WriteResult::Failure(std::string("the glTF file could not be made: ") + e.what());
