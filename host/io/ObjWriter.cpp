@@ -181,7 +181,10 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                 const auto i = static_cast<size_t>(polygon);
                 const TvPolygon& p = mesh.polygons[i];
                 const uint8_t area = engine::TrianglesWithArea(mesh.points, p);
-                if (area == 0) continue;
+                if (area == 0) {
+                    Advance(options.progress);
+                    continue;
+                }
                 // The corners written: all, or those of the one triangle with an area.
                 static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
                 const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
