@@ -83,7 +83,10 @@ std::optional<EngineScene> PrepareEngineScene(const Object& result, const std::s
 {
     const bool coarser = options.lods > 0 || options.max_triangles.has_value();
     if (coarser && !CanSimplify()) {
-        *error = "this build of tolvo has no levels of detail (it was built without meshoptimizer)";
+        *error = BuiltWithSimplifier()
+                     ? "levels of detail need the meshoptimizer library, which cannot be loaded (Debian: apt-get "
+                       "install libmeshoptimizer2d)"
+                     : "this build of tolvo has no levels of detail (it was built without meshoptimizer)";
         return std::nullopt;
     }
     std::vector<Part> parts;

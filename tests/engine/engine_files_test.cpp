@@ -94,7 +94,7 @@ TEST_P(EngineExport, PassesTheValidatorAndReadsBackInAssimp)
 {
     const ExportCase& c = GetParam();
     if (c.needs_roots && !tolvo_test::EditionHasRoots()) GTEST_SKIP() << "this edition has no roots";
-    if (!host::engine::CanSimplify()) GTEST_SKIP() << "this build has no levels of detail";
+    if (!host::engine::BuiltWithSimplifier()) GTEST_SKIP() << "this build has no levels of detail";
     TempFolder dir;
     std::vector<std::string> args;
     for (const std::string& a : c.args) args.push_back(a.rfind("fixture:", 0) == 0 ? EngineFixture(a.substr(8)) : a);
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EngineFiles, LevelsFallAsStatedAndKeepTheBox)
 {
-    if (!host::engine::CanSimplify()) GTEST_SKIP() << "this build has no levels of detail";
+    if (!host::engine::BuiltWithSimplifier()) GTEST_SKIP() << "this build has no levels of detail";
     TempFolder dir;
     const auto run = Grow(dir, "tree.glb", {"--lod", "4", "--set", "TREE_LEVELS=5", "--set", "LEAF_SEGMENTS=2",
                                             "--set", "LEAF_COUNT=4"});
@@ -178,7 +178,7 @@ TEST(EngineFiles, LevelsFallAsStatedAndKeepTheBox)
 
 TEST(EngineFiles, MaxTrianglesPicksTheFinestLevelWithin)
 {
-    if (!host::engine::CanSimplify()) GTEST_SKIP() << "this build has no levels of detail";
+    if (!host::engine::BuiltWithSimplifier()) GTEST_SKIP() << "this build has no levels of detail";
     TempFolder dir;
     const auto run = Grow(dir, "tree.glb", {"--max-triangles", "2000"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -196,7 +196,7 @@ TEST(EngineFiles, MaxTrianglesPicksTheFinestLevelWithin)
 TEST(EngineFiles, NoTriangleWithoutAreaInAnyFile)
 {
     TempFolder dir;
-    const std::vector<std::string> lods = host::engine::CanSimplify() ? std::vector<std::string>{"--lod", "4"}
+    const std::vector<std::string> lods = host::engine::BuiltWithSimplifier() ? std::vector<std::string>{"--lod", "4"}
                                                                       : std::vector<std::string>{};
     std::vector<std::string> args = lods;
     if (tolvo_test::EditionHasRoots()) args.insert(args.end(), {"--set", "ROOT_ENABLE=on"});
