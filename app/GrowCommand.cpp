@@ -9,6 +9,7 @@
 
 #include "BatchGrow.h"
 #include "CliError.h"
+#include "EngineScene.h"
 #include "GltfWriter.h"
 #include "GrowProgress.h"
 #include "GrowSteps.h"
@@ -22,6 +23,7 @@
 #include "SizeEstimate.h"
 #include "TreeSummary.h"
 #include "LeafShape.h"
+#include "LevelOfDetail.h"
 #include "Units.h"
 #include "build/Generator.h"
 #include "model/Document.h"
@@ -130,6 +132,18 @@ std::optional<OutputFormat> CheckedFormat(const GrowOptions& options)
             throw UsageError("--height scales the glTF and OBJ files; the JSON dump is the host's own view of the tree, "
                              "in its units");
     }
+    if (options.lod < 0 || options.lod > host::engine::kMaxLevels)
+        throw UsageError("--lod takes 0 to " + std::to_string(host::engine::kMaxLevels) + " coarser levels, not " +
+                         std::to_string(options.lod));
+    if (options.bark_uv != "generator" && options.bark_uv != "world")
+        throw UsageError("--bark-uv takes generator or world, not '" + options.bark_uv + "'");
+    if (format == OutputFormat::Json &&
+        (options.lod > 0 || options.max_triangles || options.wind || options.bark_texture || options.leaf_texture ||
+         options.bark_uv != "generator"))
+        throw UsageError("the JSON dump is the tree as the host holds it: --lod, --max-triangles, --wind, "
+                         "--bark-texture, --leaf-texture and --bark-uv are for .glb, .gltf and .obj files");
+    if (format == OutputFormat::Obj && options.wind)
+        throw UsageError("--wind writes vertex attributes, which OBJ has not: write a .glb or .gltf file");
     return format;
 }
 
@@ -291,6 +305,7 @@ void Grow(const GrowOptions& options, std::ostream& out)
     // Everything that can fail comes before the commit, the standard output included; the
     // commit, last, changes every file or none.
     host::io::OutputFiles files;
+    WrittenLevels levels;
     if (format) {
         if (*format != OutputFormat::Json) {
             try {
@@ -302,7 +317,26 @@ void Grow(const GrowOptions& options, std::ostream& out)
         }
         host::io::Progress* writing = progress.Writing(
             host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
-        const host::io::WriteResult written = WriteTree(*format, *options.output, *generator, *result, files, writing, scale);
+        // glTF and OBJ get the tree as engines take it; the JSON dump the result as the host holds it.
+        host::io::MaterialTextures textures;
+        EngineExport engine;
+        if (*format != OutputFormat::Json) {
+            const bool own_leaf_shape = dynamic_cast<const host::PolygonObject*>(generator->first_child()) != nullptr;
+            TextureRequest request{options.no_textures, options.bark_texture, options.leaf_texture, LeafFileOf(options, preset)};
+            try {
+                textures = TexturesFor(request, own_leaf_shape, options.quiet ? nullptr : &out);
+            } catch (...) {
+                progress.Finish();
+                throw;
+            }
+            engine.options.lods = options.lod;
+            engine.options.max_triangles = options.max_triangles;
+            engine.options.wind = options.wind;
+            engine.options.world_bark_uv = options.bark_uv == "world";
+            if (!textures.empty()) engine.textures = &textures;
+        }
+        const host::io::WriteResult written =
+            WriteTree(*format, *options.output, *generator, *result, files, writing, scale, engine, &levels);
         progress.Finish();
         if (!written.ok) throw Failure(written.error);
     }
@@ -332,6 +366,7 @@ void Grow(const GrowOptions& options, std::ostream& out)
         if (options.save_params) out << "Saved the parameters to " << written.back() << "\n";
         if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
         out << SummaryText(grown, factor);
+        if (!levels.levels.empty()) out << LevelsText(levels.levels, levels.zero_area_left_out);
     }
     out.flush();
     if (!out) throw Failure("cannot write to the standard output: no file was written");

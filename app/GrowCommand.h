@@ -28,6 +28,14 @@ struct GrowOptions {
     int jobs = 1;                          // -j J: worker processes for --count
     std::optional<int> batch_item;         // the worker's tree of a --count run, from 0
     std::vector<std::string> arguments;    // the command line after the program's name, for workers
+    // Files for engines (glTF and OBJ only).
+    int lod = 0;                               // --lod N: coarser levels, 0 to 4
+    std::optional<size_t> max_triangles;       // --max-triangles T
+    bool wind = false;                         // --wind
+    std::optional<std::string> bark_texture;   // --bark-texture FILE
+    std::optional<std::string> leaf_texture;   // --leaf-texture FILE
+    bool no_textures = false;                  // --no-textures
+    std::string bark_uv = "generator";         // --bark-uv generator|world
 };
 
 // Grows the tree and writes it; says on `out` what was written and how big the tree is (and,

@@ -2,18 +2,21 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "CliError.h"
 #include "GltfWriter.h"
 #include "JsonLeafReader.h"
 #include "ObjLeafReader.h"
+#include "ObjLeafTexture.h"
 #include "ObjWriter.h"
 #include "SceneDump.h"
 #include "SizeEstimate.h"
 #include "model/PluginObject.h"
 #include "model/Text.h"
 #include "platform/Paths.h"
+#include "platform/SharedLibrary.h"
 
 namespace tolvo_cli {
 
@@ -196,18 +199,102 @@ host::Container NewObjectValues(const PluginSession& session)
     return object ? object->container() : host::Container{};
 }
 
+namespace {
+
+host::engine::TextureFile ReadTexture(const std::string& path, const std::string& what)
+{
+    std::string error;
+    auto texture = host::engine::ReadTextureFile(path, &error);
+    if (!texture) throw Failure(what + ": " + error);
+    return std::move(*texture);
+}
+
+} // namespace
+
+std::string DefaultTextureFolder()
+{
+    const std::string exe = host::ExecutableFolder();
+    if (exe.empty()) return {};
+    const std::filesystem::path base = host::PathFromUtf8(exe).parent_path();
+    for (const std::filesystem::path& folder : {base / "textures", base / "share" / "tolvo" / "textures"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(folder / "tolvo_bark.png", ec)) return host::Utf8FromPath(folder);
+    }
+    return {};
+}
+
+host::io::MaterialTextures TexturesFor(const TextureRequest& request, bool own_leaf_shape, std::ostream* notes)
+{
+    host::io::MaterialTextures textures;
+    if (request.none) return textures;
+    if (request.bark) textures.bark = ReadTexture(*request.bark, "--bark-texture");
+    if (request.leaf) textures.leaf = ReadTexture(*request.leaf, "--leaf-texture");
+    else if (request.leaf_shape && LeafFormatOf(*request.leaf_shape) == LeafFormat::Obj)
+        if (const auto own = host::io::ObjLeafTexture(*request.leaf_shape))
+            textures.leaf = ReadTexture(*own, "the leaf's material library");
+    const bool want_bark = !request.bark, want_leaf = !textures.leaf && !own_leaf_shape;
+    if (!want_bark && !want_leaf) return textures;
+    const std::string folder = DefaultTextureFolder();
+    if (folder.empty()) {
+        if (notes != nullptr)
+            *notes << "Note: the default textures are not beside tolvo (in ../textures or ../share/tolvo/textures); "
+                      "the files have none\n";
+        return textures;
+    }
+    auto beside = [&](const char* name) { return host::Utf8FromPath(host::PathFromUtf8(folder) / name); };
+    if (want_bark) {
+        textures.bark = ReadTexture(beside("tolvo_bark.png"), "the default bark");
+        textures.bark_normal = ReadTexture(beside("tolvo_bark_normal.png"), "the default bark");
+    }
+    if (want_leaf) textures.leaf = ReadTexture(beside("tolvo_leaf.png"), "the default leaf");
+    return textures;
+}
+
 host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
                                 const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
-                                double scale)
+                                double scale, const EngineExport& engine, WrittenLevels* levels)
 {
     const std::string generator_name = "Tolvo " TOLVO_VERSION;
-    switch (format) {
-    case OutputFormat::Glb: return host::io::WriteGltf(result, {path, true, generator_name, progress, scale}, files);
-    case OutputFormat::Gltf: return host::io::WriteGltf(result, {path, false, generator_name, progress, scale}, files);
-    case OutputFormat::Obj: return host::io::WriteObj(result, {path, generator_name, progress, scale}, files);
-    case OutputFormat::Json: return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
+    if (format == OutputFormat::Json)
+        return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
+
+    // The tree as engines take it (EngineScene.h) where more than the writers do is asked for;
+    // else the result as it is, without a copy: the writers make the one root and leave out the
+    // triangles without area themselves.
+    host::engine::EngineOptions options = engine.options;
+    options.scale = scale;
+    std::optional<host::engine::EngineScene> prepared;
+    const host::Object* tree = &result;
+    WrittenLevels written;
+    if (host::engine::NeedsEngineScene(options)) {
+        std::string error;
+        try {
+            prepared = host::engine::PrepareEngineScene(result, generator.name(), options, &error);
+        } catch (const std::bad_alloc&) {
+            error = "the memory ran out while the tree was made ready for the file";
+        }
+        if (!prepared) return host::io::WriteResult::Failure(error);
+        tree = prepared->root.get();
+        written.levels = prepared->levels;
+        written.zero_area_left_out = prepared->zero_area_left_out;
+    } else {
+        written.levels.push_back(host::engine::CleanSizeOf(result, scale, &written.zero_area_left_out));
     }
-    return host::io::WriteResult::Failure("unknown output format");
+
+    host::io::WriteResult done = host::io::WriteResult::Failure("unknown output format");
+    if (format == OutputFormat::Obj) {
+        host::io::ObjOptions obj{path, generator_name, progress, scale};
+        obj.root_name = generator.name();
+        obj.textures = engine.textures;
+        done = host::io::WriteObj(*tree, obj, files);
+    } else {
+        host::io::GltfOptions gltf{path, format == OutputFormat::Glb, generator_name, progress, scale};
+        gltf.root_name = generator.name();
+        gltf.textures = engine.textures;
+        done = host::io::WriteGltf(*tree, gltf, files);
+    }
+    if (done.ok && levels != nullptr) *levels = std::move(written);
+    return done;
 }
 
 } // namespace tolvo_cli

@@ -5,9 +5,14 @@
 #define TOLVO_APP_GROWSTEPS_H
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "EngineScene.h"
 #include "LeafShape.h"
+#include "MaterialTextures.h"
 #include "OutputFiles.h"
 #include "OutputFormat.h"
 #include "PluginSession.h"
@@ -70,12 +75,47 @@ void CheckGeometry(const host::Object& object);
 // command line knows them.
 host::Container NewObjectValues(const PluginSession& session);
 
+// The textures a request asks for: none at all, or its own bark and leaf pictures instead of
+// the defaults.
+struct TextureRequest {
+    bool none = false;                       // --no-textures
+    std::optional<std::string> bark;         // --bark-texture FILE
+    std::optional<std::string> leaf;         // --leaf-texture FILE
+    std::optional<std::string> leaf_shape;   // --leaf FILE: an OBJ's own texture is its leaves'
+};
+
+// The folder of the default textures: textures/ beside the plug-in folder in a build tree,
+// share/tolvo/textures in an install tree; empty when neither holds them.
+std::string DefaultTextureFolder();
+
+// The textures the glTF and OBJ files get: those asked for, a leaf OBJ's own, else the
+// defaults (the default leaf only on the built-in leaf quad, whose coordinates it is drawn
+// for: not when `own_leaf_shape`). A note goes to `notes` (when not null) if the defaults are
+// missing. Throws a failure CliError for a texture file that cannot be read.
+host::io::MaterialTextures TexturesFor(const TextureRequest& request, bool own_leaf_shape, std::ostream* notes);
+
+// What the glTF and OBJ files get beyond the tree's geometry; the JSON dump takes none of it.
+struct EngineExport {
+    host::engine::EngineOptions options; // levels of detail, wind data, bark coordinates (its scale is WriteTree's)
+    const host::io::MaterialTextures* textures = nullptr; // image textures on the materials, or none
+};
+
+// What a glTF or OBJ file holds: the triangles of each level, and those without area left out.
+struct WrittenLevels {
+    std::vector<host::engine::LevelSize> levels;
+    size_t zero_area_left_out = 0;
+};
+
 // Stages the result (and, for the JSON dump, the generator's container) as `format` at `path`,
 // reporting to `progress` when it is not null. The glTF and OBJ files take their coordinates
 // times `scale` (file units per host unit: metres unless asked otherwise); the dump is the host's.
+// The glTF and OBJ files hold the tree under one root named after the generator, without
+// triangles of zero area, with what `engine` asks for; `levels` (when not null) is told what
+// they hold.
 host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
                                 const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
-                                double scale = 1.0 / HostUnitsPer(FileUnits::Metres));
+                                double scale = 1.0 / HostUnitsPer(FileUnits::Metres), const EngineExport& engine = {},
+                                WrittenLevels* levels = nullptr);
 
 } // namespace tolvo_cli
 

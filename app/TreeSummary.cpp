@@ -88,4 +88,21 @@ std::string SummaryText(const TreeSize& size, double scale)
     return text;
 }
 
+std::string LevelsText(const std::vector<host::engine::LevelSize>& levels, size_t zero_area_left_out)
+{
+    static const char* const kShare[] = {"", " (50 %)", " (25 %)", " (12 %)", " (6 %)"};
+    std::string text;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const host::engine::LevelSize& l = levels[i];
+        text += levels.size() == 1 ? std::string("  written") : "  LOD" + std::to_string(i);
+        if (l.level > 0) text += kShare[l.level];
+        text += ": " + std::to_string(l.wood_triangles + l.leaf_triangles) + " triangles (wood " +
+                std::to_string(l.wood_triangles) + ", leaves " + std::to_string(l.leaf_triangles) + ")\n";
+    }
+    if (zero_area_left_out > 0)
+        text += "  left out " + std::to_string(zero_area_left_out) + (zero_area_left_out == 1 ? " triangle" : " triangles") +
+                " without area (the collapsed tips of the branches)\n";
+    return text;
+}
+
 } // namespace tolvo_cli

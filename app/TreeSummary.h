@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "EngineScene.h"
 #include "model/Node.h"
 
 namespace tolvo_cli {
@@ -31,6 +32,11 @@ TreeSize SizeOf(const host::Object& result);
 // `  size: 3.12 m tall, crown 2.34 m wide`, with the sizes multiplied by `scale` (the scale of
 // the file written, relative to the host's unit).
 std::string SummaryText(const TreeSize& size, double scale = 1.0);
+
+// What a glTF or OBJ file holds: the triangles of each level (`  LOD1 "Tolvo_LOD1": 1200
+// triangles (wood 1000, leaves 200)`, or `  written: ...` for a file of one level), and how
+// many triangles without area were left out.
+std::string LevelsText(const std::vector<host::engine::LevelSize>& levels, size_t zero_area_left_out);
 
 } // namespace tolvo_cli
 

@@ -88,6 +88,26 @@ int Run(int argc, char** argv)
                              "The plug-in folder to load (holding the library and its res folder); by default the "
                              "one beside the executable");
 
+    grow_command->add_option("--lod", grow.lod,
+                             "Add N coarser levels of detail (0 to 4): the wood simplified to about 50, 25, 12 and "
+                             "6 % of its triangles, the leaves thinned to as many of their cards, enlarged to keep "
+                             "the crown covered; glTF nodes and OBJ objects named NAME_LOD0, NAME_LOD1, ...")
+        ->check(CLI::Range(0, 4));
+    grow_command->add_option("--max-triangles", grow.max_triangles,
+                             "Make the file's first level the finest that has at most T triangles (glTF and OBJ)");
+    grow_command->add_flag("--wind", grow.wind,
+                           "Write wind data per vertex (glTF): the attributes _BRANCH_LEVEL, _BRANCH_POSITION and "
+                           "_BRANCH_PHASE, and the three packed into COLOR_0");
+    grow_command->add_option("--bark-texture", grow.bark_texture, "A PNG or JPEG image for the bark (instead of the default)");
+    grow_command->add_option("--leaf-texture", grow.leaf_texture,
+                             "A PNG or JPEG image for the leaves, its alpha the leaf's outline (instead of the default, "
+                             "or of a leaf OBJ's own texture)");
+    grow_command->add_flag("--no-textures", grow.no_textures, "Write plain materials, without the default textures");
+    grow_command->add_option("--bark-uv", grow.bark_uv,
+                             "generator (the default): each level takes the bark texture once; world: the texture "
+                             "keeps its proportions along the branches")
+        ->check(CLI::IsMember({"generator", "world"}));
+
     ParamsOptions params;
     CLI::App* params_command = app.add_subcommand(
         "params", "List every parameter with its ID, type, default and range; or some of them in full; or their values "

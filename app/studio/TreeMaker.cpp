@@ -80,7 +80,8 @@ const char* ExtensionOf(ExportKind kind)
 }
 
 TreeMaker::TreeMaker(const tolvo_cli::PluginSession& session, std::string scratch)
-    : session_(session), scratch_(std::move(scratch)), init_(tolvo_cli::NewObjectValues(session))
+    : session_(session), scratch_(std::move(scratch)), init_(tolvo_cli::NewObjectValues(session)),
+      textures_(tolvo_cli::TexturesFor({}, false, nullptr)), bark_textures_(tolvo_cli::TexturesFor({}, true, nullptr))
 {
 }
 
@@ -123,7 +124,14 @@ std::optional<TreeBuild> TreeMaker::Make(const TreeRequest& request, ExportKind 
                                                : kind == ExportKind::Obj  ? tolvo_cli::OutputFormat::Obj
                                                                           : tolvo_cli::OutputFormat::Json;
         host::io::OutputFiles files;
-        const host::io::WriteResult written = tolvo_cli::WriteTree(format, base + ExtensionOf(kind), generator, *result, files, nullptr);
+        // The files `tolvo grow` writes at its defaults, textures and all.
+        tolvo_cli::EngineExport engine;
+        const bool own_leaf_shape = dynamic_cast<const host::PolygonObject*>(generator.first_child()) != nullptr;
+        const host::io::MaterialTextures& textures = own_leaf_shape ? bark_textures_ : textures_;
+        if (!textures.empty()) engine.textures = &textures;
+        const host::io::WriteResult written =
+            tolvo_cli::WriteTree(format, base + ExtensionOf(kind), generator, *result, files, nullptr,
+                                 1.0 / tolvo_cli::HostUnitsPer(tolvo_cli::FileUnits::Metres), engine);
         if (!written.ok) throw tolvo_cli::Failure(written.error);
         std::string error;
         if (!files.Commit(&error)) throw tolvo_cli::Failure(error);

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LeafShape.h"
+#include "MaterialTextures.h"
 #include "ParameterSettings.h"
 #include "PluginSession.h"
 
@@ -53,6 +54,9 @@ private:
     const tolvo_cli::PluginSession& session_;
     std::string scratch_;
     host::Container init_; // what a new object holds
+    // The default textures of the glTF and OBJ exports, as `tolvo grow` puts them on: on the
+    // built-in leaf quad, and (bark only) on a leaf shape of its own.
+    host::io::MaterialTextures textures_, bark_textures_;
     std::mutex mutex_; // one build at a time: the plug-in's state is shared by its objects
 };
 

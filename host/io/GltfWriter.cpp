@@ -1,5 +1,6 @@
 #include "GltfWriter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,9 @@
 
 #include "ExportMesh.h"
 #include "Materials.h"
+#include "Tangents.h"
+#include "WindTag.h"
+#include "ZeroArea.h"
 #include "platform/Paths.h"
 
 namespace host::io {
@@ -18,19 +22,22 @@ namespace {
 
 using Json = nlohmann::json; // keys in sorted order, as the files have always had them
 
+constexpr int kUnsignedByte = 5121;
 constexpr int kFloat = 5126;
 constexpr int kUnsignedShort = 5123;
 constexpr int kUnsignedInt = 5125;
 constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
 constexpr int kTriangles = 4;
+constexpr int kLinear = 9729;
+constexpr int kLinearMipmapLinear = 9987;
 
 // A run of bytes of the one buffer: the bytes are written from `data` when the file is.
 struct View {
     const void* data;
     size_t bytes;
     size_t offset; // in the buffer, on a 4-byte boundary
-    int target;
+    int target;    // 0 for none (an image's bytes)
 };
 
 // One vertex attribute of a primitive, as its accessor describes it.
@@ -40,6 +47,8 @@ struct Attribute {
     int view;
     bool bounds = false; // whether the accessor carries min and max (POSITION must)
     std::array<double, 3> min{}, max{};
+    int component = kFloat;
+    bool normalized = false; // integers read as 0 to 1 (COLOR_0's bytes)
 };
 
 // The vertices and triangles of one polygon group, in the arrays that go into the file as
@@ -51,6 +60,11 @@ struct Primitive {
     LargeVector<float> positions, normals, uvs;
     LargeVector<uint32_t> indices;
     LargeVector<uint16_t> short_indices; // instead of indices while every index fits below 65535
+    std::vector<float> tangents;         // 4 per vertex, where a normal map needs them
+    // Wind data per vertex, where the object carries it (WindTag.h): the three attributes,
+    // and the same packed into a colour of 4 bytes.
+    LargeVector<float> wind_level, wind_position, wind_phase;
+    LargeVector<uint8_t> wind_colour;
     int material = 0;
     std::vector<Attribute> attributes;
     int index_view = -1;
@@ -106,6 +120,9 @@ public:
         }
         return Keep(v, point);
     }
+
+    // Per vertex made, the point it belongs to.
+    const LargeVector<uint32_t>& points() const { return point_of_; }
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -207,7 +224,23 @@ private:
 // the JSON chunk names the length of every view.
 class GltfScene {
 public:
-    GltfScene(Progress* progress, double scale) : progress_(progress), scale_(scale) {}
+    // With `texture_uris`, images are referred to by those URIs (a .gltf); without, their bytes
+    // go into the buffer (a .glb). `textures` (or null) must outlive the writing of the file.
+    GltfScene(Progress* progress, double scale, const MaterialTextures* textures,
+              const std::map<const engine::TextureFile*, std::string>* texture_uris)
+        : progress_(progress), scale_(scale), textures_(textures), texture_uris_(texture_uris)
+    {
+    }
+
+    // A node holding the given ones as children; its index.
+    int AddGroupNode(const std::string& name, const std::vector<int>& children)
+    {
+        Json node = Json::object();
+        if (!name.empty()) node["name"] = name;
+        if (!children.empty()) node["children"] = children;
+        nodes_.push_back(std::move(node));
+        return static_cast<int>(nodes_.size() - 1);
+    }
 
     // The node of `object` and, below it, of its children; -1 with `error` set on failure.
     int AddNode(const Object& object, std::string* error)
@@ -239,7 +272,8 @@ public:
         Json accessors = Json::array();
         Json views = Json::array();
         for (const View& v : views_) {
-            Json view = {{"buffer", 0}, {"byteLength", v.bytes}, {"target", v.target}};
+            Json view = {{"buffer", 0}, {"byteLength", v.bytes}};
+            if (v.target != 0) view["target"] = v.target;
             if (v.offset > 0) view["byteOffset"] = v.offset;
             views.push_back(std::move(view));
         }
@@ -250,7 +284,8 @@ public:
                 Json attributes = Json::object();
                 for (const Attribute& a : p.attributes) {
                     attributes[a.name] = accessors.size();
-                    Json accessor = {{"bufferView", a.view}, {"componentType", kFloat}, {"count", p.vertex_count}, {"type", a.type}};
+                    Json accessor = {{"bufferView", a.view}, {"componentType", a.component}, {"count", p.vertex_count}, {"type", a.type}};
+                    if (a.normalized) accessor["normalized"] = true;
                     if (a.bounds) {
                         accessor["min"] = a.min;
                         accessor["max"] = a.max;
@@ -282,13 +317,16 @@ public:
             if (buffer_uri != nullptr) buffer["uri"] = *buffer_uri;
             doc["buffers"] = Json::array({std::move(buffer)});
         }
+        if (!images_.empty()) doc["images"] = images_;
         if (!materials_.empty()) doc["materials"] = materials_;
         if (!meshes.empty()) doc["meshes"] = std::move(meshes);
         if (!nodes_.empty()) doc["nodes"] = nodes_;
+        if (!samplers_.empty()) doc["samplers"] = samplers_;
         if (!scene_nodes.empty()) {
             doc["scene"] = 0;
             doc["scenes"] = Json::array({{{"nodes", scene_nodes}}});
         }
+        if (!textures_json_.empty()) doc["textures"] = textures_json_;
         return doc;
     }
 
@@ -336,12 +374,45 @@ private:
         pbr["metallicFactor"] = 0.0;
         if (look.roughness != 1.0) pbr["roughnessFactor"] = look.roughness;
         Json m = Json::object();
+        if (textures_ != nullptr) {
+            const auto& colour = selection == "tree" ? textures_->bark : selection == "leafs" ? textures_->leaf : kNoTexture;
+            if (colour) {
+                // The picture carries the colour: the factor no longer tints it.
+                pbr.erase("baseColorFactor");
+                pbr["baseColorTexture"] = {{"index", Texture(*colour)}};
+            }
+            if (selection == "tree" && textures_->bark_normal) m["normalTexture"] = {{"index", Texture(*textures_->bark_normal)}};
+            if (selection == "leafs" && colour) {
+                m["alphaMode"] = "MASK";
+                m["alphaCutoff"] = textures_->alpha_cutoff;
+            }
+        }
         if (!look.name.empty()) m["name"] = look.name;
         if (look.double_sided) m["doubleSided"] = true;
         m["pbrMetallicRoughness"] = std::move(pbr);
         materials_.push_back(std::move(m));
         const int index = static_cast<int>(materials_.size() - 1);
         material_index_.emplace(selection, index);
+        return index;
+    }
+
+    // The texture of an image file, made once: its image (embedded or referred to), and a
+    // sampler that repeats it, filtered, in both directions.
+    int Texture(const engine::TextureFile& file)
+    {
+        if (const auto found = texture_index_.find(&file); found != texture_index_.end()) return found->second;
+        if (samplers_.empty()) samplers_.push_back({{"magFilter", kLinear}, {"minFilter", kLinearMipmapLinear}});
+        Json image = Json::object();
+        if (texture_uris_ != nullptr) {
+            image["uri"] = texture_uris_->at(&file); // a URI's file tells its own kind
+        } else {
+            image["bufferView"] = AddView(file.bytes.data(), file.bytes.size(), 0);
+            image["mimeType"] = file.mime_type;
+        }
+        images_.push_back(std::move(image));
+        textures_json_.push_back({{"sampler", 0}, {"source", images_.size() - 1}});
+        const int index = static_cast<int>(textures_json_.size() - 1);
+        texture_index_.emplace(&file, index);
         return index;
     }
 
@@ -358,43 +429,87 @@ private:
                     return -1;
                 }
 
+        const engine::WindTag* wind = engine::WindOf(object);
+        if (wind != nullptr && wind->points.size() != mesh.point_count()) wind = nullptr;
+
         MeshRecord record;
         record.name = object.name();
         // Every primitive is made before any view is laid out: the views point into them.
         record.primitives.resize(mesh.groups.size());
-        for (size_t g = 0; g < mesh.groups.size(); ++g) MakePrimitive(mesh, mesh.groups[g], record.primitives[g]);
+        for (size_t g = 0; g < mesh.groups.size(); ++g) MakePrimitive(mesh, mesh.groups[g], wind, record.primitives[g]);
         meshes_.push_back(std::move(record));
         for (Primitive& p : meshes_.back().primitives) LayOut(p);
         return static_cast<int>(meshes_.size() - 1);
     }
 
-    void MakePrimitive(const ExportMesh& mesh, const PolygonGroup& group, Primitive& out)
+    void MakePrimitive(const ExportMesh& mesh, const PolygonGroup& group, const engine::WindTag* wind, Primitive& out)
     {
+        // Triangles without area (a branch's collapsed tip) are left out, judged as the file
+        // holds them (ZeroArea.h); a polygon's bits are found once, here, and kept for the pass.
+        LargeVector<uint8_t> area(group.polygons.size());
         size_t corners = 0, triangles = 0;
-        for (int32_t polygon : group.polygons) {
-            const bool triangle = IsTriangle(mesh.polygons[static_cast<size_t>(polygon)]);
-            corners += triangle ? 3 : 4;
-            triangles += triangle ? 1 : 2;
+        for (size_t n = 0; n < group.polygons.size(); ++n) {
+            const uint8_t mask = engine::TrianglesWithArea(mesh.host_points, mesh.polygons[static_cast<size_t>(group.polygons[n])], mesh.scale);
+            area[n] = mask;
+            const bool first = (mask & engine::kFirstTriangle) != 0, second = (mask & engine::kSecondTriangle) != 0;
+            corners += first && second ? 4 : first || second ? 3 : 0;
+            triangles += static_cast<size_t>(first) + static_cast<size_t>(second);
         }
         out.has_uv = mesh.has_uv;
         VertexSplit split(mesh, out, corners);
         out.indices.reserve(triangles * 3);
-        for (int32_t polygon : group.polygons) {
+        for (size_t n = 0; n < group.polygons.size(); ++n) {
             Advance(progress_);
-            const auto i = static_cast<size_t>(polygon);
-            const uint32_t a = split.Vertex(i, 0), b = split.Vertex(i, 1), c = split.Vertex(i, 2);
-            out.indices.insert(out.indices.end(), {a, b, c});
-            if (!IsTriangle(mesh.polygons[i])) {
-                const uint32_t d = split.Vertex(i, 3);
+            const auto i = static_cast<size_t>(group.polygons[n]);
+            const uint8_t mask = area[n];
+            if (mask == 0) continue;
+            const uint32_t a = split.Vertex(i, 0);
+            if ((mask & engine::kFirstTriangle) != 0) {
+                const uint32_t b = split.Vertex(i, 1), c = split.Vertex(i, 2);
+                out.indices.insert(out.indices.end(), {a, b, c});
+                if ((mask & engine::kSecondTriangle) != 0) out.indices.insert(out.indices.end(), {a, c, split.Vertex(i, 3)});
+            } else {
+                const uint32_t c = split.Vertex(i, 2), d = split.Vertex(i, 3);
                 out.indices.insert(out.indices.end(), {a, c, d});
             }
         }
         out.vertex_count = out.positions.size() / 3;
         out.material = Material(group.selection);
+        if (wind != nullptr) AddWind(split.points(), *wind, out);
+        // A normal map needs the texture's frame at every vertex.
+        if (out.has_uv && textures_ != nullptr && textures_->bark_normal && group.selection == "tree")
+            out.tangents = engine::VertexTangents(std::span<const float>(out.positions.data(), out.positions.size()),
+                                                  std::span<const float>(out.normals.data(), out.normals.size()),
+                                                  std::span<const float>(out.uvs.data(), out.uvs.size()),
+                                                  std::span<const uint32_t>(out.indices.data(), out.indices.size()));
         // 16-bit indices while every index fits below 65535, which glTF reserves.
         if (out.vertex_count < 65535) {
             out.short_indices.assign(out.indices.begin(), out.indices.end());
             LargeVector<uint32_t>().swap(out.indices);
+        }
+    }
+
+    // Per vertex, the wind data of its point: three scalar attributes, and the same packed
+    // into a colour for engines that read colours only (level, position × 255, phase × 255,
+    // 255, as unsigned bytes).
+    static void AddWind(const LargeVector<uint32_t>& point_of, const engine::WindTag& wind, Primitive& out)
+    {
+        const size_t n = point_of.size();
+        out.wind_level.resize(n);
+        out.wind_position.resize(n);
+        out.wind_phase.resize(n);
+        out.wind_colour.resize(n * 4);
+        auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+        for (size_t v = 0; v < n; ++v) {
+            const engine::WindPoint& w = wind.points[point_of[v]];
+            out.wind_level[v] = static_cast<float>(w.level);
+            out.wind_position[v] = static_cast<float>(w.position);
+            out.wind_phase[v] = static_cast<float>(w.phase);
+            uint8_t* c = out.wind_colour.data() + v * 4;
+            c[0] = byte(w.level);
+            c[1] = byte(w.position * 255.0);
+            c[2] = byte(w.phase * 255.0);
+            c[3] = 255;
         }
     }
 
@@ -413,6 +528,20 @@ private:
         p.attributes.push_back({"NORMAL", "VEC3", AddView(p.normals.data(), p.normals.size() * sizeof(float), kArrayBuffer)});
         if (p.has_uv)
             p.attributes.push_back({"TEXCOORD_0", "VEC2", AddView(p.uvs.data(), p.uvs.size() * sizeof(float), kArrayBuffer)});
+        if (!p.tangents.empty())
+            p.attributes.push_back({"TANGENT", "VEC4", AddView(p.tangents.data(), p.tangents.size() * sizeof(float), kArrayBuffer)});
+        if (p.wind_colour.size() == p.vertex_count * 4 && p.vertex_count > 0) {
+            auto scalar = [&](const char* name, const LargeVector<float>& values) {
+                p.attributes.push_back({name, "SCALAR", AddView(values.data(), values.size() * sizeof(float), kArrayBuffer)});
+            };
+            scalar("_BRANCH_LEVEL", p.wind_level);
+            scalar("_BRANCH_POSITION", p.wind_position);
+            scalar("_BRANCH_PHASE", p.wind_phase);
+            Attribute colour{"COLOR_0", "VEC4", AddView(p.wind_colour.data(), p.wind_colour.size(), kArrayBuffer)};
+            colour.component = kUnsignedByte;
+            colour.normalized = true;
+            p.attributes.push_back(colour);
+        }
         if (p.short_indices.empty())
             p.index_view = AddView(p.indices.data(), p.indices.size() * sizeof(uint32_t), kElementArrayBuffer);
         else
@@ -426,6 +555,11 @@ private:
     std::map<std::string, int> material_index_;
     Progress* progress_;
     double scale_;
+    const MaterialTextures* textures_;
+    const std::map<const engine::TextureFile*, std::string>* texture_uris_;
+    static inline const std::optional<engine::TextureFile> kNoTexture{};
+    std::map<const engine::TextureFile*, int> texture_index_;
+    Json images_ = Json::array(), samplers_ = Json::array(), textures_json_ = Json::array();
     Json nodes_ = Json::array();
 };
 
@@ -446,6 +580,18 @@ std::string UriOfFileName(const std::string& name)
     return out;
 }
 
+// The texture files a .gltf refers to, beside it: their paths, or the URIs that name them.
+std::map<const engine::TextureFile*, std::string> TexturesBeside(const MaterialTextures& textures,
+                                                                 const std::string& gltf_path, bool uris)
+{
+    std::map<const engine::TextureFile*, std::string> out;
+    for (const auto& [texture, role] : TextureRoles(textures)) {
+        const std::string path = TexturePathBeside(gltf_path, role, *texture);
+        out.emplace(texture, uris ? UriOfFileName(Utf8FromPath(PathFromUtf8(path).filename())) : path);
+    }
+    return out;
+}
+
 void PutU32(std::string& out, uint32_t v)
 {
     const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
@@ -462,23 +608,31 @@ std::string GltfBufferPath(const std::string& gltf_path)
 
 WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFiles& files)
 {
-    GltfScene scene(options.progress, options.scale);
     std::string error;
-    // A build's result is a nameless null object: its children are the scene's top nodes,
-    // rather than children of a node with nothing to show and no name to find it by.
-    std::vector<const Object*> top;
-    if (root.name().empty() && dynamic_cast<const PolygonObject*>(&root) == nullptr) {
-        for (const auto& child : root.children()) top.push_back(child.get());
-    } else {
-        top.push_back(&root);
-    }
-    std::vector<int> scene_nodes;
     try {
+        const MaterialTextures* textures = options.textures != nullptr && !options.textures->empty() ? options.textures : nullptr;
+        std::map<const engine::TextureFile*, std::string> texture_uris;
+        if (textures != nullptr && !options.binary) texture_uris = TexturesBeside(*textures, options.path, true);
+        GltfScene scene(options.progress, options.scale, textures,
+                        textures != nullptr && !options.binary ? &texture_uris : nullptr);
+        // A build's result is a nameless null object: its children are the scene's top nodes,
+        // rather than children of a node with nothing to show and no name to find it by; or,
+        // given a root name, the children of one node of that name, so that the tree moves as one.
+        std::vector<const Object*> top;
+        const bool scene_root = root.name().empty() && dynamic_cast<const PolygonObject*>(&root) == nullptr;
+        if (scene_root) {
+            for (const auto& child : root.children()) top.push_back(child.get());
+        } else {
+            top.push_back(&root);
+        }
+        std::vector<int> scene_nodes;
         for (const Object* object : top) {
             const int node = scene.AddNode(*object, &error);
             if (node < 0) return WriteResult::Failure(error);
             scene_nodes.push_back(node);
         }
+        if (scene_root && !options.root_name.empty() && !scene_nodes.empty())
+            scene_nodes.assign(1, scene.AddGroupNode(options.root_name, scene_nodes));
 
         const size_t bytes = scene.buffer_bytes();
         if (options.binary) {
@@ -518,6 +672,9 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
             if (bin == nullptr) return WriteResult::Failure(error);
             scene.WriteBuffer(*bin, bytes);
         }
+        if (textures != nullptr)
+            for (const auto& [texture, path] : TexturesBeside(*textures, options.path, false))
+                if (!StageTexture(*texture, path, files, &error)) return WriteResult::Failure(error);
         return WriteResult::Success();
     } catch (const std::bad_alloc&) {
         return WriteResult::Failure("the glTF file could not be made: out of memory");

@@ -1,14 +1,18 @@
 // The glTF 2.0 exporter: every object of a hierarchy becomes a node of its name (a nameless
 // null object at the top, as a build's result is, stands for the scene itself); a polygon
 // object's polygons become triangles (a quad two, a polygon repeating c in d one), with a
-// primitive and a material for each polygon selection, texture coordinates and shading
+// primitive and a material for each polygon selection (triangles without area left out: see
+// ZeroArea.h), texture coordinates and shading
 // normals per corner, and vertices shared where point, texture coordinate and normal are all
-// equal. Coordinates are converted as Handedness.h says.
+// equal. Coordinates are converted as Handedness.h says. An object with wind data (WindTag.h)
+// gets the vertex attributes _BRANCH_LEVEL, _BRANCH_POSITION and _BRANCH_PHASE, and the three
+// packed into COLOR_0 as unsigned bytes (level, position × 255, phase × 255, 255).
 #ifndef TOLVO_HOST_IO_GLTFWRITER_H
 #define TOLVO_HOST_IO_GLTFWRITER_H
 
 #include <string>
 
+#include "MaterialTextures.h"
 #include "OutputFiles.h"
 #include "Progress.h"
 #include "WriteResult.h"
@@ -26,6 +30,11 @@ struct GltfOptions {
     // File units per host unit, applied to every position: 1 keeps the host's centimetres;
     // glTF's unit is the metre, 0.01.
     double scale = 1.0;
+    // With a name, a nameless null object at the top (a build's result) becomes one node of
+    // that name holding the rest, rather than the scene itself.
+    std::string root_name = {};
+    // Image textures on the materials: embedded in a .glb, beside a .gltf (TexturePathBeside).
+    const MaterialTextures* textures = nullptr;
 };
 
 // The .bin file that goes with a .gltf file: the same name with the extension .bin.

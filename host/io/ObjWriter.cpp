@@ -9,6 +9,7 @@
 #include "ExportMesh.h"
 #include "Materials.h"
 #include "NumberText.h"
+#include "ZeroArea.h"
 #include "platform/Paths.h"
 
 namespace host::io {
@@ -145,6 +146,10 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
     std::string& t = obj.text();
     t += "# " + options.generator + "\n";
     t += "mtllib " + Utf8FromPath(PathFromUtf8(mtl_path).filename()) + "\n";
+    if (dynamic_cast<const PolygonObject*>(&root) == nullptr) {
+        const std::string& group = root.name().empty() ? options.root_name : root.name();
+        if (!group.empty()) t += "g " + OneLine(group, "tree") + "\n";
+    }
 
     std::vector<std::string> materials; // in the order of first use
     // OBJ numbers its v, vt and vn lines from 1 across the whole file.
@@ -222,9 +227,20 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
             for (int32_t polygon : group.polygons) {
                 const auto i = static_cast<size_t>(polygon);
                 const TvPolygon& p = mesh.polygons[i];
-                const int corners = IsTriangle(p) ? 3 : 4;
+                // Judged as the file holds the corners, in its units (ZeroArea.h).
+                const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
+                if (area == 0) {
+                    Advance(options.progress);
+                    continue;
+                }
+                // The corners written: all, or those of the one triangle with an area.
+                static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
+                const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
+                const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
+                const int corners = IsTriangle(p) || !whole ? 3 : 4;
                 t += 'f';
-                for (int k = 0; k < corners; ++k) {
+                for (int n = 0; n < corners; ++n) {
+                    const int k = order[n];
                     const auto kk = static_cast<size_t>(k);
                     t += ' ';
                     AppendShortest(t, v_base + static_cast<size_t>(CornerOf(p, k)));
@@ -244,16 +260,41 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
     }
     obj.Flush();
 
+    // Texture files beside the .obj, named in the .mtl by their file names.
+    const bool textured = options.textures != nullptr && !options.textures->empty();
+    std::map<const engine::TextureFile*, std::string> texture_names;
+    if (textured)
+        for (const auto& [texture, role] : TextureRoles(*options.textures)) {
+            const std::string path = TexturePathBeside(options.path, role, *texture);
+            if (!StageTexture(*texture, path, files, &error)) return WriteResult::Failure(error);
+            texture_names.emplace(texture, Utf8FromPath(PathFromUtf8(path).filename()));
+        }
+    // The file name of one of the textures, or null.
+    using Slot = std::optional<engine::TextureFile> MaterialTextures::*;
+    auto texture_name = [&](Slot slot) -> const std::string* {
+        if (!textured || !(options.textures->*slot)) return nullptr;
+        return &texture_names.at(&*(options.textures->*slot));
+    };
+
     std::string m = "# " + options.generator + "\n";
     for (const std::string& selection : materials) {
         const MaterialLook look = MaterialFor(selection);
+        const std::string* colour_map = selection == "tree"    ? texture_name(&MaterialTextures::bark)
+                                        : selection == "leafs" ? texture_name(&MaterialTextures::leaf)
+                                                               : nullptr;
         m += "\nnewmtl " + OneLine(look.name, "default") + "\n";
         m += "Kd ";
         for (size_t k = 0; k < 3; ++k) {
             if (k != 0) m += ' ';
-            AppendShortest(m, look.base_colour[k]);
+            // The picture carries the colour: the factor no longer tints it.
+            AppendShortest(m, colour_map != nullptr ? 1.0 : look.base_colour[k]);
         }
         m += "\nKa 0 0 0\nKs 0.04 0.04 0.04\nNs 10\nd 1\nillum 2\n";
+        if (colour_map != nullptr) m += "map_Kd " + *colour_map + "\n";
+        if (selection == "leafs" && colour_map != nullptr) m += "map_d " + *colour_map + "\n";
+        if (selection == "tree")
+            if (const std::string* normals = texture_name(&MaterialTextures::bark_normal))
+                m += "norm " + *normals + "\nmap_Bump " + *normals + "\n";
     }
     *mtl_stream << m;
     return WriteResult::Success();

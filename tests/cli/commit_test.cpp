@@ -105,7 +105,9 @@ TEST(Commit, ConcurrentWritersLeaveAMatchingGltfAndBin)
         EXPECT_EQ(exit_codes, std::vector<int>(8, 0));
         const auto gltf = nlohmann::json::parse(ReadText(dir.File("tree.gltf")));
         ASSERT_EQ(gltf["buffers"][0]["byteLength"].get<uintmax_t>(), fs::file_size(dir.path() / "tree.bin")) << "round " << round;
-        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"tree.bin", "tree.gltf"}));
+        // The default textures go beside the .gltf.
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png",
+                                                         "tree_leaf.png"}));
     }
 }
 

@@ -3,6 +3,7 @@
 // holds, and --version and --help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <tiny_obj_loader.h>
@@ -15,6 +16,7 @@
 #include "ParameterSettings.h"
 #include "Run.h"
 #include "SceneDump.h"
+#include "ZeroArea.h"
 #include "TempFolder.h"
 #include "TreeFiles.h"
 #include "build/Generator.h"
@@ -92,6 +94,15 @@ struct FormatCase {
 
 class GrowFormat : public ::testing::TestWithParam<FormatCase> {};
 
+std::vector<uint8_t> TrianglesWithArea(const host::PolygonObject& mesh)
+{
+    std::vector<host::engine::Point3> points;
+    for (size_t i = 0; i < mesh.points().size(); ++i) points.push_back({mesh.points()[i].x, mesh.points()[i].y, mesh.points()[i].z});
+    std::vector<TvPolygon> polygons(mesh.polygons().size());
+    for (size_t i = 0; i < polygons.size(); ++i) polygons[i] = mesh.polygons()[i];
+    return host::engine::TrianglesWithArea(points, polygons);
+}
+
 TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
 {
     const FormatCase& c = GetParam();
@@ -125,9 +136,8 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
         ASSERT_EQ(model.meshes.size(), 2u);
         size_t wood_triangles = 0;
         for (const auto& p : model.meshes[0].primitives) wood_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
-        size_t expected = 0;
-        for (size_t i = 0; i < wood->polygons().size(); ++i) expected += wood->polygons()[i].c == wood->polygons()[i].d ? 1 : 2;
-        EXPECT_EQ(wood_triangles, expected);
+        // Every triangle of the wood but those without area (the tips).
+        EXPECT_EQ(wood_triangles, host::engine::CountTriangles(TrianglesWithArea(*wood)));
     } else if (ext == ".obj") {
         tinyobj::ObjReader reader;
         tinyobj::ObjReaderConfig config;
@@ -136,8 +146,13 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
         ASSERT_EQ(reader.GetShapes().size(), 2u);
         EXPECT_EQ(reader.GetShapes()[0].name, "Tolvo");
         EXPECT_EQ(reader.GetShapes()[1].name, kLeaves);
-        EXPECT_EQ(reader.GetShapes()[0].mesh.num_face_vertices.size(), wood->polygons().size());
-        EXPECT_EQ(reader.GetShapes()[1].mesh.num_face_vertices.size(), leaves->polygons().size());
+        // Every polygon with an area.
+        auto with_area = [](const host::PolygonObject& mesh) {
+            const auto masks = TrianglesWithArea(mesh);
+            return static_cast<size_t>(std::count_if(masks.begin(), masks.end(), [](uint8_t m) { return m != 0; }));
+        };
+        EXPECT_EQ(reader.GetShapes()[0].mesh.num_face_vertices.size(), with_area(*wood));
+        EXPECT_EQ(reader.GetShapes()[1].mesh.num_face_vertices.size(), with_area(*leaves));
         EXPECT_EQ(reader.GetMaterials().size(), 2u);
     } else {
         // The dump is exactly what this process's host holds for the same tree.
@@ -147,13 +162,15 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, GrowFormat,
+    // The default textures go beside a .gltf and an .obj; a leaf shape of its own gets no
+    // default leaf.
     ::testing::Values(FormatCase{"default_glb", "tree.glb", {"tree.glb"}, false},
-                      FormatCase{"default_gltf", "tree.gltf", {"tree.bin", "tree.gltf"}, false},
-                      FormatCase{"default_obj", "tree.obj", {"tree.mtl", "tree.obj"}, false},
+                      FormatCase{"default_gltf", "tree.gltf", {"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png", "tree_leaf.png"}, false},
+                      FormatCase{"default_obj", "tree.obj", {"tree.mtl", "tree.obj", "tree_bark.png", "tree_bark_normal.png", "tree_leaf.png"}, false},
                       FormatCase{"default_json", "tree.json", {"tree.json"}, false},
                       FormatCase{"roots_and_leaf_glb", "tree.GLB", {"tree.GLB"}, true},
-                      FormatCase{"roots_and_leaf_gltf", "tree.gltf", {"tree.bin", "tree.gltf"}, true},
-                      FormatCase{"roots_and_leaf_obj", "tree.obj", {"tree.mtl", "tree.obj"}, true},
+                      FormatCase{"roots_and_leaf_gltf", "tree.gltf", {"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png"}, true},
+                      FormatCase{"roots_and_leaf_obj", "tree.obj", {"tree.mtl", "tree.obj", "tree_bark.png", "tree_bark_normal.png"}, true},
                       FormatCase{"roots_and_leaf_json", "tree.json", {"tree.json"}, true}),
     [](const auto& info) { return info.param.name; });
 

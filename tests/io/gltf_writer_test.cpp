@@ -6,6 +6,7 @@
 #include <set>
 
 #include "GltfWriter.h"
+#include "ZeroArea.h"
 #include "InProcess.h"
 #include "TempFolder.h"
 #include "TreeFiles.h"
@@ -86,8 +87,13 @@ TEST(GltfWriter, DefaultTreeHasNamedWoodAndLeavesWithTheirMaterials)
         const tinygltf::Material& m = model.materials[static_cast<size_t>(mesh.primitives[0].material)];
         EXPECT_EQ(m.name, material);
         EXPECT_EQ(m.doubleSided, double_sided) << name;
+        // Every triangle but those without area (the collapsed tips of the branches).
         size_t expected = 0;
-        for (size_t i = 0; i < object->polygons().size(); ++i) expected += object->polygons()[i].c == object->polygons()[i].d ? 1 : 2;
+        const std::span<const TvVector> points(object->points().data(), object->points().size());
+        for (size_t i = 0; i < object->polygons().size(); ++i) {
+            const uint8_t mask = host::engine::TrianglesWithArea(points, object->polygons()[i]);
+            expected += host::engine::CountTriangles(std::span<const uint8_t>(&mask, 1));
+        }
         EXPECT_EQ(Triangles(model, mesh), expected) << name;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "InProcess.h"
 #include "ObjWriter.h"
+#include "ZeroArea.h"
 #include "TempFolder.h"
 #include "TreeFiles.h"
 
@@ -72,8 +73,14 @@ TEST(ObjWriter, DefaultTreeHasAnObjectPerMeshAndAMaterialPerSelection)
         ASSERT_EQ(obj.vertices.at(child->name()).size(), mesh.points().size()) << child->name();
         const auto& faces = obj.faces.at(child->name());
         ASSERT_EQ(faces.size(), mesh.polygons().size()) << child->name();
-        for (size_t i = 0; i < faces.size(); ++i)
-            EXPECT_EQ(faces[i], mesh.polygons()[i].c == mesh.polygons()[i].d ? 3u : 4u) << child->name() << " face " << i;
+        // A quad with a triangle without area (a branch's tip) is written as its other triangle.
+        const std::span<const TvVector> points(mesh.points().data(), mesh.points().size());
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const bool whole = host::engine::TrianglesWithArea(points, mesh.polygons()[i]) ==
+                               (host::engine::kFirstTriangle | host::engine::kSecondTriangle);
+            EXPECT_EQ(faces[i], mesh.polygons()[i].c == mesh.polygons()[i].d || !whole ? 3u : 4u)
+                << child->name() << " face " << i;
+        }
     }
     EXPECT_TRUE(obj.faces.count(kLeaves));
 

@@ -96,11 +96,13 @@ describe('a build', () => {
 });
 
 describe('an export', () => {
+  const textures = ['tree_bark.png', 'tree_bark_normal.png', 'tree_leaf.png'];
   const cases = [
     { format: 'glb', files: ['tree.glb'], grown: ['grown.glb'] },
     { format: 'json', files: ['tree.json'], grown: ['grown.json'] },
-    { format: 'obj', files: ['tree.obj', 'tree.mtl'], zip: true },
-    { format: 'gltf', files: ['tree.gltf', 'tree.bin'], zip: true },
+    // The default textures go beside an .obj and a .gltf, as tolvo grow writes them.
+    { format: 'obj', files: ['tree.obj', 'tree.mtl', ...textures], zip: true },
+    { format: 'gltf', files: ['tree.gltf', 'tree.bin', ...textures], zip: true },
   ];
   for (const c of cases) {
     test(`as ${c.format} holds what tolvo grow writes`, async () => {
