@@ -108,10 +108,15 @@ TEST(Units, TheSummaryGivesHeightAndCrownInMetres)
     TempFolder dir;
     const auto plain = Tolvo({"grow", "-o", dir.File("tree.glb")});
     ASSERT_EQ(plain.exit_code, 0) << plain.err;
-    EXPECT_NE(plain.out.find("  size: 3.12 m tall, crown 2.40 m wide\n"), std::string::npos) << plain.out;
+    // The default tree of each edition: the older one grows taller and wider.
+    const bool older = TOLVO_EDITION == 120;
+    EXPECT_NE(plain.out.find(older ? "  size: 3.39 m tall, crown 2.58 m wide\n" : "  size: 3.12 m tall, crown 2.40 m wide\n"),
+              std::string::npos)
+        << plain.out;
     const auto tall = Tolvo({"grow", "--height", "12m", "--units", "cm", "-o", dir.File("tall.glb")});
     ASSERT_EQ(tall.exit_code, 0) << tall.err;
-    EXPECT_NE(tall.out.find("  size: 12.00 m tall, crown 9.2"), std::string::npos) << tall.out;
+    EXPECT_NE(tall.out.find(older ? "  size: 12.00 m tall, crown 9.13" : "  size: 12.00 m tall, crown 9.2"), std::string::npos)
+        << tall.out;
 }
 
 TEST(Units, AnObjLeafIsReadInTheUnitTheObjFilesAreWrittenIn)
@@ -124,9 +129,10 @@ TEST(Units, AnObjLeafIsReadInTheUnitTheObjFilesAreWrittenIn)
         double length; // of the leaf in the host's centimetres
     } cases[] = {{{}, 20}, {{"--units", "m"}, 20}, {{"--units", "cm"}, 0.2}};
     for (const Case& c : cases) {
-        std::vector<std::string> arguments{"grow", "--leaf", leaf, "--set", "TREE_LEVELS=1", "TREE_BRANCHES=0",
-                                           "TREE_RND_LENGTH=0", "LEAF_RND_ANGLE=0", "LEAF_RND_ROTATION=0", "-o",
-                                           dir.File("tree.json")};
+        std::vector<std::string> arguments{"grow", "--leaf", leaf, "--set", "TREE_LEVELS=1", "TREE_BRANCHES=0"};
+        // The older edition has no randomness to switch off.
+        if (TOLVO_EDITION != 120) arguments.insert(arguments.end(), {"TREE_RND_LENGTH=0", "LEAF_RND_ANGLE=0", "LEAF_RND_ROTATION=0"});
+        arguments.insert(arguments.end(), {"-o", dir.File("tree.json")});
         arguments.insert(arguments.end(), c.flags.begin(), c.flags.end());
         const auto run = Tolvo(arguments);
         ASSERT_EQ(run.exit_code, 0) << run.err;
