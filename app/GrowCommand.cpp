@@ -76,6 +76,18 @@ void CheckOutputsDiffer(const GrowOptions& options, std::optional<OutputFormat> 
                                  outputs[j].first + " are the same file: give each output a file of its own");
 }
 
+// The texture files written beside a .gltf or an .obj must not be the saved parameters or scene.
+void CheckTexturesApart(const GrowOptions& options, const host::io::MaterialTextures& textures)
+{
+    for (const auto& [texture, role] : host::io::TextureRoles(textures)) {
+        const std::string path = host::io::TexturePathBeside(*options.output, role, *texture);
+        for (const auto& [other, flag] : {std::pair{&options.save_params, "--save-params"}, {&options.save_scene, "--save-scene"}})
+            if (*other && host::io::SameFile(path, **other))
+                throw UsageError(std::string("-o's texture ") + path + " and " + flag + " " + **other +
+                                 " are the same file: give each output a file of its own");
+    }
+}
+
 // About how many bytes a file of the kind takes for a tree of `points` and `polygons`, as the
 // writers wrote trees of a few shapes and sizes (within some 20 %).
 double FileBytes(OutputFormat format, double points, double polygons)
@@ -269,6 +281,17 @@ void Grow(const GrowOptions& options, std::ostream& out)
             throw Failure(*options.scene + ": the leaf shape \"" + shape->name() + "\" cannot be used: " + problem);
     }
 
+    // The textures of the glTF and OBJ files, read before the build so that a picture that cannot
+    // be used is told at once; those written beside the file are outputs of their own.
+    host::io::MaterialTextures textures;
+    if (format && *format != OutputFormat::Json) {
+        const bool own_leaf_shape = dynamic_cast<const host::PolygonObject*>(generator->first_child()) != nullptr;
+        const TextureRequest request{options.no_textures, options.bark_texture, options.leaf_texture,
+                                     LeafFileOf(options, preset)};
+        textures = TexturesFor(request, own_leaf_shape, options.quiet ? nullptr : &out);
+        if (*format != OutputFormat::Glb) CheckTexturesApart(options, textures);
+    }
+
     // A tree that takes a while is announced with its size before the build begins, and drawn
     // as a bar while it grows and is written, on a terminal.
     const host::Container init = NewObjectValues(session);
@@ -318,17 +341,8 @@ void Grow(const GrowOptions& options, std::ostream& out)
         host::io::Progress* writing = progress.Writing(
             host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
         // glTF and OBJ get the tree as engines take it; the JSON dump the result as the host holds it.
-        host::io::MaterialTextures textures;
         EngineExport engine;
         if (*format != OutputFormat::Json) {
-            const bool own_leaf_shape = dynamic_cast<const host::PolygonObject*>(generator->first_child()) != nullptr;
-            TextureRequest request{options.no_textures, options.bark_texture, options.leaf_texture, LeafFileOf(options, preset)};
-            try {
-                textures = TexturesFor(request, own_leaf_shape, options.quiet ? nullptr : &out);
-            } catch (...) {
-                progress.Finish();
-                throw;
-            }
             engine.options.lods = options.lod;
             engine.options.max_triangles = options.max_triangles;
             engine.options.wind = options.wind;

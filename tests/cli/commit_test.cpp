@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFile{"through_dot_dot", {"-o", "tree.json", "--save-scene", "sub/../tree.json"}},
                       SameFile{"the_gltf_buffer", {"-o", "tree.gltf", "--save-scene", "./tree.bin"}},
                       SameFile{"the_obj_materials", {"-o", "tree.obj", "--save-scene", "tree.mtl"}},
+                      SameFile{"a_texture_beside_the_gltf", {"-o", "tree.gltf", "--save-scene", "tree_bark_normal.png"}},
+                      SameFile{"a_texture_beside_the_obj", {"-o", "tree.obj", "--save-scene", "./tree_leaf.png"}},
                       SameFile{"the_saved_parameters", {"-o", "tree.json", "--save-params", "./tree.json"}},
                       SameFile{"through_a_symbolic_link", {"-o", "link.json", "--save-scene", "tree.tvscene"}}),
     [](const auto& info) { return info.param.name; });

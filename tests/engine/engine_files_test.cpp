@@ -182,8 +182,11 @@ TEST(EngineFiles, MaxTrianglesPicksTheFinestLevelWithin)
     TempFolder dir;
     const auto run = Grow(dir, "tree.glb", {"--max-triangles", "2000"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    // The default tree has 7296 triangles, 3632 at half and 1835 at a quarter.
-    EXPECT_NE(run.out.find("written (25 %): 1835 triangles"), std::string::npos) << run.out;
+    // The default tree has 7296 triangles, 3632 at half and 1835 at a quarter; the older
+    // edition's 20570, and 2498 at 12 %, 1304 at 6 %.
+    EXPECT_NE(run.out.find(TOLVO_EDITION == 120 ? "written (6 %): 1304 triangles" : "written (25 %): 1835 triangles"),
+              std::string::npos)
+        << run.out;
     const tinygltf::Model model = tolvo_test::LoadGltf(dir.File("tree.glb"));
     EXPECT_NE(tolvo_test::FindNode(model, "Tolvo"), nullptr);
 
