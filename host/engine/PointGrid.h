@@ -20,7 +20,7 @@ public:
     // `cell` is the edge of a grid cell (made positive if it is not); the points are copied.
     PointGrid(std::span<const Point3> points, double cell);
 
-    // Every point within `radius` of `q` (at most 64 cells away), in ascending order.
+    // Every point within `radius` of `q`, in ascending order.
     std::vector<int32_t> Within(const Point3& q, double radius) const;
     // The nearest point to `q`, or -1 when the grid holds none.
     int32_t Nearest(const Point3& q) const;

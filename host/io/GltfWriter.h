@@ -1,12 +1,15 @@
 // The glTF 2.0 exporter: every object of a hierarchy becomes a node of its name (a nameless
-// null object at the top, as a build's result is, stands for the scene itself); a polygon
-// object's polygons become triangles (a quad two, a polygon repeating c in d one), with a
-// primitive and a material for each polygon selection (triangles without area left out: see
-// ZeroArea.h), texture coordinates and shading
-// normals per corner, and vertices shared where point, texture coordinate and normal are all
-// equal. Coordinates are converted as Handedness.h says. An object with wind data (WindTag.h)
-// gets the vertex attributes _BRANCH_LEVEL, _BRANCH_POSITION and _BRANCH_PHASE, and the three
-// packed into COLOR_0 as unsigned bytes (level, position × 255, phase × 255, 255).
+// null object at the top, as a build's result is, stands for the scene itself, or for one node
+// of `root_name`); a polygon object's polygons become triangles (a quad two, a polygon
+// repeating c in d one; triangles without area, as the file holds them, left out: see
+// ZeroArea.h), with a primitive and a material for each polygon selection, texture
+// coordinates and shading normals per corner, and vertices shared where point, texture
+// coordinate and normal are all equal. Coordinates are converted as Handedness.h says. An
+// object with wind data (WindTag.h) gets the vertex attributes _BRANCH_LEVEL, _BRANCH_POSITION
+// and _BRANCH_PHASE, and the three packed into COLOR_0 as normalized unsigned bytes (level,
+// position × 255, phase × 255, 255); a primitive of the "tree" material under a bark normal map
+// gets TANGENT. The JSON is made first, the buffer is then streamed view after view from the
+// arrays the primitives hold (and the image files' bytes), with no copy of the whole.
 #ifndef TOLVO_HOST_IO_GLTFWRITER_H
 #define TOLVO_HOST_IO_GLTFWRITER_H
 
