@@ -94,13 +94,14 @@ struct FormatCase {
 
 class GrowFormat : public ::testing::TestWithParam<FormatCase> {};
 
+// Judged as the files, in metres, hold the triangles.
 std::vector<uint8_t> TrianglesWithArea(const host::PolygonObject& mesh)
 {
     std::vector<host::engine::Point3> points;
     for (size_t i = 0; i < mesh.points().size(); ++i) points.push_back({mesh.points()[i].x, mesh.points()[i].y, mesh.points()[i].z});
     std::vector<TvPolygon> polygons(mesh.polygons().size());
     for (size_t i = 0; i < polygons.size(); ++i) polygons[i] = mesh.polygons()[i];
-    return host::engine::TrianglesWithArea(points, polygons);
+    return host::engine::TrianglesWithArea(points, polygons, 0.01);
 }
 
 TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)

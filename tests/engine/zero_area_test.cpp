@@ -14,6 +14,7 @@ struct MaskCase {
     std::vector<Point3> points;
     TvPolygon polygon;
     uint8_t mask;
+    double scale = 1.0; // the file's units per host unit
 };
 
 TEST(ZeroArea, TellsWhichTrianglesOfAPolygonHaveAnArea)
@@ -26,8 +27,13 @@ TEST(ZeroArea, TellsWhichTrianglesOfAPolygonHaveAnArea)
         {"corners on one line", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 1, 0}}, {0, 1, 2, 3}, kSecondTriangle},
         {"apart in double, one point in float", {{1, 1, 1}, {1 + 1e-12, 1, 1}, {0, 2, 0}}, {0, 1, 2, 2}, 0},
         {"a point the mesh lacks", {{0, 0, 0}}, {0, 1, 2, 3}, 0},
+        // Judged in the file's units: a triangle of tiny corners has an area in centimetres
+        // and none once its corners, in metres, round to one float.
+        {"tiny, in centimetres", {{0, 0, 0}, {1e-44, 0, 0}, {0, 1e-44, 0}}, {0, 1, 2, 2}, kFirstTriangle},
+        {"tiny, in metres", {{0, 0, 0}, {1e-44, 0, 0}, {0, 1e-44, 0}}, {0, 1, 2, 2}, 0, 0.01},
+        {"a square in metres", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3}, kFirstTriangle | kSecondTriangle, 0.01},
     };
-    for (const MaskCase& c : cases) EXPECT_EQ(TrianglesWithArea(c.points, c.polygon), c.mask) << c.name;
+    for (const MaskCase& c : cases) EXPECT_EQ(TrianglesWithArea(c.points, c.polygon, c.scale), c.mask) << c.name;
 }
 
 TEST(ZeroArea, FindsTheCollapsedTipOfEveryBranch)
