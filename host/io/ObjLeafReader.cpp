@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,18 @@ private:
             ++texcoords_;
         } else if (w[0] == "vn") {
             ++normals_;
+        } else if (w[0] == "vw") {
+            // Skinning weights, which a leaf shape does not use; the OBJ library still reads
+            // them and turns each joint number into an int.
+            for (size_t k = 1; k < w.size(); ++k) {
+                if (const auto why = NoNumber(w[k])) return Fail(line, *why, error);
+                if (k % 2 == 0 && k + 1 < w.size()) {
+                    double joint = 0;
+                    std::from_chars(w[k].data() + (w[k][0] == '+' ? 1 : 0), w[k].data() + w[k].size(), joint);
+                    if (!(joint >= 0 && joint <= INT32_MAX))
+                        return Fail(line, "'" + std::string(w[k].substr(0, 40)) + "' is no joint number (0 to 2147483647)", error);
+                }
+            }
         } else if (w[0] == "f") {
             const size_t n = w.size() - 1;
             if (n < 3) return Fail(line, "a face needs at least 3 vertices", error);
