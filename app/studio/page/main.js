@@ -32,6 +32,7 @@ const state = {
   leaf: null,
   building: false,
   again: false,
+  frame: false, // frame the next tree drawn: a preset may be of quite another size
 };
 const viewport = new Viewport($('canvas'));
 const panel = new Panel($('panel'), info.groups, params, (name, value, final) => change({ [name]: value }, final));
@@ -139,10 +140,16 @@ async function build() {
   busyTimer = setTimeout(() => { $('busy').hidden = false; }, 120);
   try {
     const response = await post('/api/build', JSON.stringify({ params: changed(), leaf: state.leaf?.id ?? null, client }));
+    const answered = performance.now();
     const built = JSON.parse(response.headers.get('Tolvo-Build'));
     const glb = await response.arrayBuffer();
+    const received = performance.now();
     if (!state.again) {
-      await viewport.show(glb);
+      const drawing = await viewport.show(glb, state.frame);
+      state.frame = false;
+      // Where the time went, for the benchmark: to the answer's headers, its body, the .glb
+      // read into the scene, and the drawing of the frame.
+      window.studio.phases = { answer: answered - started, body: received - answered, ...drawing };
       showStats(built.stats, performance.now() - started);
       panel.enable(built.enabling);
       panel.showBuilt(built);
@@ -251,6 +258,7 @@ async function applyPreset(name) {
     for (const [n, v] of Object.entries(preset.values)) next[n] = v === null ? null : shown(byName.get(n), v);
     state.values = next;
     state.leaf = preset.leaf === null ? null : { id: preset.leaf.leaf, name: preset.leaf.name, polygons: preset.leaf.polygons };
+    state.frame = true;
     showLeaf();
     record();
     refresh();
