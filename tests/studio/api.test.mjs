@@ -158,8 +158,13 @@ describe('the presets', () => {
     assert.ok(expected.length >= 8);
     assert.deepEqual(gallery.map(({ name, description, leaf, thumbnail }) => ({ name, description, leaf, thumbnail })),
       expected.map(entry).map(({ name, description, leaf, thumbnail }) => ({ name, description, leaf, thumbnail })));
-    // Edition 1.20 lacks parameters the presets set, and says so for each.
-    for (const p of gallery) assert.equal(p.error === null, edition() !== '1.20', `${p.name}: ${p.error}`);
+    // A preset has an error where tolvo grow --preset refuses it (edition 1.20 lacks parameters
+    // the presets set), and it is the same message.
+    for (const p of gallery) {
+      const r = runTolvo(['grow', '--preset', p.name, '-o', temp.file('listed.glb')]);
+      if (r.status === 0) assert.equal(p.error, null, p.name);
+      else assert.equal(`tolvo: ${p.error}\n`, r.stderr, p.name);
+    }
     for (const p of expected) {
       const response = await api(entry(p).thumbnail);
       assert.equal(response.status, 200, p.name);
