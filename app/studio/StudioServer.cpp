@@ -206,9 +206,12 @@ void Replace(std::string& text, const std::string& from, const std::string& to)
 } // namespace
 
 StudioServer::StudioServer(const tolvo_cli::PluginSession& session, const std::string& page, const std::string& scratch)
-    : session_(session), maker_(session, scratch), scratch_(scratch), server_(std::make_unique<httplib::Server>())
+    : session_(session), maker_(session, scratch), gallery_(session.description()), scratch_(scratch),
+      server_(std::make_unique<httplib::Server>())
 {
     files_ = PageFiles(host::PathFromUtf8(page));
+    // The presets' thumbnails join the table under their own prefix, which no page file has.
+    for (const auto& [url, file] : gallery_.thumbnails()) files_[url] = file;
     params_ = tolvo_cli::ParameterListJson(session.description(), tolvo_cli::NewObjectValues(session));
     auto groups = Json::array();
     // The groups that hold parameters of this edition (edition 1.20 has no roots).
@@ -352,6 +355,8 @@ void StudioServer::Route()
     s.Post("/api/export", guarded(&StudioServer::Export));
     s.Post("/api/leaf", guarded(&StudioServer::Leaf));
     s.Post("/api/values", guarded(&StudioServer::Values));
+    s.Get("/api/presets", [this](const httplib::Request&, httplib::Response& response) { Answer(response, 200, gallery_.list()); });
+    s.Get(R"(/api/presets/([^/]+))", guarded(&StudioServer::Preset));
     s.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) { Static(request, response); });
 }
 
@@ -375,7 +380,16 @@ TreeRequest StudioServer::ParseTreeRequest(const httplib::Request& request, std:
             tree.settings = tolvo_cli::SettingsFromJson(session_.description(), value, "params");
         } else if (key == "leaf") {
             if (value.is_null()) continue;
-            if (!value.is_string()) throw Refusal{400, "leaf must be the ID of an uploaded leaf (POST /api/leaf) or null"};
+            if (!value.is_string())
+                throw Refusal{400, "leaf must be the ID of an uploaded leaf (POST /api/leaf) or of a preset's, or null"};
+            if (const auto preset = gallery_.LeafOfId(value.get<std::string>())) {
+                tree.leaf = preset->shape;
+                tree.leaf_name = preset->name;
+                continue;
+            }
+            if (value.get<std::string>().rfind(PresetGallery::kLeafPrefix, 0) == 0)
+                throw Refusal{404, "no preset with a leaf shape has the leaf ID '" + value.get<std::string>() +
+                                       "' (GET /api/presets lists them)"};
             std::lock_guard lock(leaves_mutex_);
             const auto found = std::find_if(leaves_.begin(), leaves_.end(),
                                             [&](const StoredLeaf& l) { return l.id == value.get<std::string>(); });
@@ -504,6 +518,21 @@ void StudioServer::Values(const httplib::Request& request, httplib::Response& re
     for (const tolvo_cli::Setting& s : tree.settings)
         values[s.parameter->name] = s.value ? tolvo_cli::ValueJson(*s.value) : Json(nullptr);
     Answer(response, 200, Json{{"values", std::move(values)}});
+}
+
+void StudioServer::Preset(const httplib::Request& request, httplib::Response& response)
+{
+    const std::string name = request.matches.size() > 1 ? std::string(request.matches[1]) : std::string();
+    const tolvo_cli::Preset* preset = gallery_.Find(name);
+    if (preset == nullptr) throw Refusal{404, gallery_.NotFound(name)};
+    Json values = gallery_.Values(*preset);
+    Json leaf;
+    if (const auto shape = gallery_.Leaf(*preset))
+        leaf = {{"leaf", shape->id}, {"name", shape->name}, {"points", shape->shape->points.size()},
+                {"polygons", shape->shape->polygons.size()}};
+    Answer(response, 200,
+           Json{{"name", preset->name}, {"description", preset->description}, {"values", std::move(values)},
+                {"leaf", std::move(leaf)}});
 }
 
 void StudioServer::Static(const httplib::Request& request, httplib::Response& response)
