@@ -178,7 +178,8 @@ function showStats(stats, ms) {
   put('polygons', number(stats.polygons));
   put('triangles', number(stats.triangles));
   put('leaves', stats.leaves ? number(stats.leaves.polygons) : '–');
-  put('height', `${tidy(stats.height).toFixed(1)}`);
+  // The box is in the host's centimetres; people read a tree's height in metres.
+  put('height', `${(tidy(stats.height) / 100).toFixed(2)} m`);
   put('build', `${stats.build_ms.toFixed(1)} ms (${ms.toFixed(0)} ms shown)`);
   put('bytes', stats.bytes > 1e6 ? `${(stats.bytes / 1e6).toFixed(2)} MB` : `${(stats.bytes / 1e3).toFixed(1)} kB`);
 }
