@@ -208,4 +208,57 @@ TEST(SceneFlags, LeafShapeTheExportCannotHoldIsNamed)
     }
 }
 
+// A flag's value of a hundred kilobytes (about the most one argument may hold) is refused and
+// echoed cut short, whichever part of the command line refuses it.
+TEST(BadInputEcho, LongFlagValuesAreEchoedShort)
+{
+    const std::string huge(100000, 'A');
+    const std::vector<std::vector<std::string>> requests{
+        {"grow", "--units", huge, "-o", "tree.glb"},   {"grow", "--height", huge + "m", "-o", "tree.glb"},
+        {"grow", "--preset", huge, "-o", "tree.glb"},  {"grow", "--seed", huge, "-o", "tree.glb"},
+        {"grow", "--" + huge, "-o", "tree.glb"},       {"grow", "--set", huge + "=1", "-o", "tree.glb"},
+        {"grow", "--set", "TREE_LEVELS=" + huge, "-o", "tree.glb"},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request[1]);
+        TempFolder dir;
+        std::vector<std::string> args{TolvoExecutable()};
+        args.insert(args.end(), request.begin(), request.end());
+        const auto run = RunProgram(args, dir.path().string());
+        EXPECT_EQ(run.exit_code, 2) << run.err.substr(0, 400);
+        EXPECT_LT(run.err.size(), 1000u) << run.err.substr(0, 400);
+        EXPECT_NE(run.err.find("\u2026 ("), std::string::npos) << run.err.substr(0, 400);
+        EXPECT_TRUE(dir.Names().empty());
+    }
+}
+
+// A file whose read stops short of its size (a file of /sys says 4096 bytes and holds a few)
+// or fails part of the way (/proc/self/mem at its first byte) is an error, never taken whole.
+TEST(BadInputRead, ReadThatEndsShortOrFailsIsAnError)
+{
+    struct ShortRead {
+        const char* file;
+        std::string message;
+    };
+    const std::vector<ShortRead> reads{
+        {"/sys/devices/system/cpu/online", "was cut short while it was read"},
+        {"/proc/self/mem", "cannot be read to its end"},
+    };
+    for (const ShortRead& read : reads) {
+        SCOPED_TRACE(read.file);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(read.file, ec)) continue; // not on this system
+        TempFolder dir;
+        std::filesystem::create_symlink(read.file, dir.path() / "leaf.obj");
+        for (const char* flag : {"--params", "--leaf", "--scene"}) {
+            SCOPED_TRACE(flag);
+            const std::string file = std::string(flag) == "--leaf" ? dir.File("leaf.obj") : std::string(read.file);
+            const auto run = RunProgram({TolvoExecutable(), "grow", flag, file, "-o", dir.File("tree.glb")});
+            EXPECT_EQ(run.exit_code, 1) << run.err;
+            EXPECT_NE(run.err.find(file + ": " + read.message), std::string::npos) << run.err;
+            EXPECT_EQ(dir.Names(), std::vector<std::string>{"leaf.obj"});
+        }
+    }
+}
+
 } // namespace
