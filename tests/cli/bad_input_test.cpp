@@ -261,4 +261,59 @@ TEST(BadInputRead, ReadThatEndsShortOrFailsIsAnError)
     }
 }
 
+// Under a limit on its memory (ulimit -v), a run with a large leaf shape either grows the
+// whole tree or fails with a message that says memory ran out and leaves no file: never a
+// shape read in part, never an end by a signal (a lack of memory met in a destructor ended
+// the process). The limits run from far too little to plenty.
+TEST(BadInputMemory, LimitedMemoryGrowsTheWholeTreeOrSaysWhy)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
+#else
+    TempFolder dir;
+    constexpr int kQuads = 100000;
+    std::string json = "{\"points\": [", obj;
+    for (int i = 0; i < kQuads; ++i) {
+        const std::string y = std::to_string(i * 1e-5), y1 = std::to_string((i + 1) * 1e-5);
+        json += std::string(i == 0 ? "" : ", ") + "[0, " + y + ", 0], [0.1, " + y + ", 0], [0.1, " + y1 + ", 0.001], [0, " + y1 + ", 0.001]";
+        obj += "v 0 " + y + " 0\nv 0.1 " + y + " 0\nv 0.1 " + y1 + " 0.001\nv 0 " + y1 + " 0.001\n";
+    }
+    json += "], \"polygons\": [";
+    for (int i = 0; i < kQuads; ++i) {
+        json += std::string(i == 0 ? "" : ", ") + "[" + std::to_string(4 * i) + ", " + std::to_string(4 * i + 1) + ", " +
+                std::to_string(4 * i + 2) + ", " + std::to_string(4 * i + 3) + "]";
+        const int b = 4 * i + 1;
+        obj += "f " + std::to_string(b) + " " + std::to_string(b + 1) + " " + std::to_string(b + 2) + " " + std::to_string(b + 3) + "\n";
+    }
+    dir.Write("leaf.json", json + "]}\n");
+    dir.Write("leaf.obj", obj);
+    const std::string whole = "leaves \"Bl\xC3\xA4tter\": " + std::to_string(4 * kQuads) + " points, " + std::to_string(kQuads) + " polygons";
+    for (const char* leaf : {"leaf.json", "leaf.obj"}) {
+        SCOPED_TRACE(leaf);
+        int failed = 0, grown = 0;
+        for (double kib = 24 * 1024; kib < 2.0 * 1024 * 1024; kib *= 1.4) {
+            const std::string limit = std::to_string(static_cast<long>(kib));
+            SCOPED_TRACE("ulimit -v " + limit);
+            const auto run = RunProgram({"sh", "-c", "ulimit -v " + limit + " && exec \"$0\" grow --set TREE_LEVELS=1 --leaf " +
+                                                         leaf + " -o tree.glb",
+                                         TolvoExecutable()},
+                                        dir.path().string());
+            ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << run.exit_code << ": " << run.err;
+            if (run.exit_code == 0) {
+                ++grown;
+                EXPECT_NE(run.out.find(whole), std::string::npos) << run.out;
+                std::filesystem::remove(dir.path() / "tree.glb");
+            } else {
+                ++failed;
+                EXPECT_EQ(run.err.rfind("tolvo: ", 0), 0u) << run.err;
+                EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
+            }
+            EXPECT_EQ(dir.Names(), (std::vector<std::string>{"leaf.json", "leaf.obj"}));
+        }
+        EXPECT_GT(failed, 0);
+        EXPECT_GT(grown, 0);
+    }
+#endif
+}
+
 } // namespace
