@@ -48,6 +48,11 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
     dir.Write("params_deep.json", "{\"TREE_LEVELS\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
     dir.Write("leaf_deep.json", std::string(100000, '[') + std::string(100000, ']'));
     dir.Write("tree.glb", "the file from before");
+    // One byte over the limit of a parameters or leaf file, without a byte on the disk.
+    for (const char* name : {"params_huge.json", "leaf_huge.obj"}) {
+        dir.Write(name, "");
+        std::filesystem::resize_file(dir.path() / name, (uintmax_t{256} << 20) + 1);
+    }
 
     std::vector<std::string> args{TolvoExecutable()};
     for (const std::string& a : c.args) args.push_back(Expand(a, dir));
@@ -86,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"missing_leaf", {"grow", "--leaf", "nothing.obj", "-o", "tree.glb"}, 1, "nothing.obj: no such file"},
         BadCase{"params_from_a_device", {"grow", "--params", "/dev/zero", "-o", "tree.glb"}, 1,
                 "/dev/zero: is not a regular file"},
+        BadCase{"params_over_the_size_limit", {"grow", "--params", "params_huge.json", "-o", "tree.glb"}, 1,
+                "params_huge.json: is larger than 268435456 bytes"},
+        BadCase{"leaf_over_the_size_limit", {"grow", "--leaf", "leaf_huge.obj", "-o", "tree.glb"}, 1,
+                "leaf_huge.obj: is larger than 268435456 bytes"},
         BadCase{"params_nested_too_deep", {"grow", "--params", "params_deep.json", "-o", "tree.glb"}, 1,
                 "params_deep.json:1:272: arrays and objects nest more than 256 deep here"},
         BadCase{"leaf_nested_too_deep", {"grow", "--leaf", "leaf_deep.json", "-o", "tree.glb"}, 1,
