@@ -95,8 +95,9 @@ std::vector<Setting> SettingsFromJson(const host::Description& description, cons
 std::vector<Setting> SettingsFromFile(const host::Description& description, const std::string& path)
 {
     std::string error;
-    const auto json = host::io::ReadJsonFile(path, &error);
+    auto json = host::io::ReadJsonFile(path, &error);
     if (!json) throw Failure(error);
+    const host::io::JsonRelease release(json);
     return SettingsFromJson(description, *json, path);
 }
 

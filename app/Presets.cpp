@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliError.h"
+#include "Excerpt.h"
 #include "JsonFile.h"
 #include "NearestName.h"
 #include "platform/Paths.h"
@@ -107,7 +108,7 @@ const Preset& FindPreset(const std::vector<Preset>& presets, const std::string& 
         if (Lower(p.name) == Lower(name)) return p;
     std::vector<std::string> names;
     for (const Preset& p : presets) names.push_back(p.name);
-    std::string message = "no preset named '" + name + "'";
+    std::string message = "no preset named '" + Excerpt(name) + "'";
     if (const auto nearest = NearestName(name, names)) throw UsageError(message + "; did you mean " + *nearest + "?");
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;

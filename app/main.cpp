@@ -12,6 +12,7 @@
 #endif
 
 #include "CliError.h"
+#include "Excerpt.h"
 #include "GrowCommand.h"
 #include "GrowProgress.h"
 #include "ParamsCommand.h"
@@ -23,6 +24,10 @@
 #include "plugin/Description.h"
 
 namespace {
+
+// A message of the flag parser is cut at this length: it echoes what it refused, which may be
+// a whole argument of a hundred kilobytes.
+constexpr size_t kParseMessageBytes = 300;
 
 // `argv` in UTF-8, as every path and name in the host.
 int Run(int argc, char** argv)
@@ -123,7 +128,8 @@ int Run(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e); // --help, --version
-        std::cerr << "tolvo: " << e.what() << "\nRun 'tolvo --help' for the commands and their flags.\n";
+        // The flag parser's message echoes the value it refused, however long.
+        std::cerr << "tolvo: " << Excerpt(e.what(), kParseMessageBytes) << "\nRun 'tolvo --help' for the commands and their flags.\n";
         return kExitUsage;
     }
 

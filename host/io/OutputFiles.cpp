@@ -144,7 +144,10 @@ void InstallSignalHandlers()
         std::signal(SIGINT, RemoveTemporariesAndDie);
         std::signal(SIGTERM, RemoveTemporariesAndDie);
 #else
-        for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        // SIGPIPE comes when the standard output is a pipe closed early (the run's message
+        // is written before the commit, while the temporaries exist), SIGXFSZ when a file
+        // passes the process's file-size limit: both end the process as the others do.
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
             struct sigaction old {};
             if (sigaction(s, nullptr, &old) != 0) continue;
             // A signal ignored (nohup) or handled by the program already is left alone.
