@@ -164,6 +164,9 @@ std::string NoGeometry(const host::Object& generator, const host::Description& d
     if (const auto* levels = description.FindByName("TREE_LEVELS"); levels != nullptr && c.Find(levels->id) != nullptr &&
                                                                      c.GetLong(levels->id, 1) <= 0)
         return message + said("TREE_LEVELS", c.GetLong(levels->id, 1)) + ": the tree has no segment to grow";
+    // Below the description's range, as a scene or a script may hold it.
+    if (const auto segments = value("TREE_SEGMENTS", 4); segments && *segments <= 0)
+        return message + said("TREE_SEGMENTS", *segments) + ": the tree has no segment to grow";
     if (const auto depth = value("TREE_MAX_DEPTH", 16); value("TREE_CONTINUOUS", 1) == 1 && depth && *depth <= 0)
         return message + said("TREE_MAX_DEPTH", *depth) + " while TREE_CONTINUOUS is on: not even the trunk grows";
     if (const auto segments = value("LEAF_SEGMENTS", 0); segments && *segments < 0)

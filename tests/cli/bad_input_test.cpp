@@ -11,6 +11,7 @@
 #include "Run.h"
 #include "TempFolder.h"
 #include "TreeFiles.h"
+#include "Otolvo.h"
 #include "SceneFixture.h"
 #include "model/Node.h"
 #include "scene/SceneFile.h"
@@ -214,6 +215,27 @@ TEST(SceneFlags, LeafShapeTheExportCannotHoldIsNamed)
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_NE(run.err.find(dir.File("bad.tvscene") + ": " + harm.message), std::string::npos) << run.err;
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"bad.tvscene"});
+    }
+}
+
+// A segment count below the description's range reaches the build only from a scene; the
+// build then grows nothing, and the message names the count rather than the size limit.
+TEST(SceneFlags, NoTreeSegmentsIsNamedAsTheReason)
+{
+    for (const int32_t segments : {0, -3}) {
+        SCOPED_TRACE(segments);
+        TempFolder dir;
+        auto document = tolvo_test::FixtureScene();
+        document->objects().front()->container().Set(Otolvo::TREE_SEGMENTS, segments);
+        std::string error;
+        ASSERT_TRUE(host::SaveScene(*document, dir.File("flat.tvscene"), &error)) << error;
+        const auto run = RunProgram({TolvoExecutable(), "grow", "--scene", dir.File("flat.tvscene"), "-o", dir.File("tree.glb")});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.err.find("the generator made no geometry: TREE_SEGMENTS is " + std::to_string(segments) +
+                               ": the tree has no segment to grow"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"flat.tvscene"});
     }
 }
 
