@@ -23,7 +23,7 @@
 #include "TreeSummary.h"
 #include "LeafShape.h"
 #include "Units.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Document.h"
 #include "platform/Paths.h"
 #include "scene/SceneCodec.h"

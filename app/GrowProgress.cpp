@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-#include "build/FillProgress.h"
+#include "generate/FillProgress.h"
 #include "model/Text.h"
 
 namespace tolvo_cli {

@@ -6,7 +6,7 @@
 #include "CliError.h"
 #include "ParameterSettings.h"
 #include "ParameterValue.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Node.h"
 #include "model/PluginObject.h"
 

@@ -8,7 +8,7 @@
 #include "JsonFile.h"
 #include "NearestName.h"
 #include "ParameterValue.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace tolvo_cli {
 

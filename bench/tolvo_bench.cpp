@@ -17,7 +17,7 @@
 #include "InProcess.h"
 #include "Otolvo.h"
 #include "Tolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Container.h"
 #include "model/LargeBlock.h"
 

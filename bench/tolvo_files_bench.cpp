@@ -30,7 +30,7 @@
 
 #include "InProcess.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace {
 

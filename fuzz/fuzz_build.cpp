@@ -21,7 +21,7 @@
 #include "InProcess.h"
 #include "OtolvoTable.h"
 #include "Tolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Node.h"
 
 namespace {

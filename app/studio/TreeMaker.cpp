@@ -11,7 +11,7 @@
 #include "ObjWriter.h"
 #include "OutputFiles.h"
 #include "TreeSummary.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Document.h"
 #include "model/PluginObject.h"
 #include "platform/Paths.h"

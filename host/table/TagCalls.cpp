@@ -1,7 +1,7 @@
 // Tags, UVW data and selections.
 #include "Fill.h"
 #include "Handles.h"
-#include "build/FillProgress.h"
+#include "generate/FillProgress.h"
 
 namespace host {
 namespace {

@@ -17,7 +17,7 @@
 #include "SceneDump.h"
 #include "TempFolder.h"
 #include "TreeFiles.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "InProcess.h"
 #include "ParameterSettings.h"
 #include "SizeEstimate.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace {
 

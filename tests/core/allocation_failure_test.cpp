@@ -10,7 +10,7 @@
 #include "Otolvo.h"
 #include "Tolvo.h"
 #include "Trees.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Allocation.h"
 
 #if TOLVO_EDITION != 120

@@ -15,7 +15,7 @@
 #include "Otolvo.h"
 #include "Tolvo.h"
 #include "Trees.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

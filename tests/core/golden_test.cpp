@@ -9,7 +9,7 @@
 
 #include "Golden.h"
 #include "Tolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Tolvo.h"
 #include "Trees.h"
 #include "Trig.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

@@ -10,7 +10,7 @@
 #include "Segment.h"
 #include "Tolvo.h"
 #include "Trees.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

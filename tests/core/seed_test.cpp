@@ -12,7 +12,7 @@
 #include "Otolvo.h"
 #include "Trees.h"
 #include "Zufallszahl.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

@@ -14,7 +14,7 @@
 #include "MeshDigest.h"
 #include "Otolvo.h"
 #include "Trees.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "InProcess.h"
 #include "Otolvo.h"
 #include "Trees.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Allocation.h"
 #include "model/PluginObject.h"
 

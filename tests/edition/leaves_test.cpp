@@ -13,7 +13,7 @@
 #include "MeshDigest.h"
 #include "Otolvo.h"
 #include "Trees.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace {
 

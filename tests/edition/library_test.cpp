@@ -11,7 +11,7 @@
 #include "Golden.h"
 #include "PluginFolder.h"
 #include "TempFolder.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Allocation.h"
 #include "model/PluginObject.h"
 #include "platform/Paths.h"

@@ -14,7 +14,7 @@
 #include "Otolvo.h"
 #include "Tolvo.h"
 #include "Trees.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/PluginObject.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Golden.h"
 #include "InProcess.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Allocation.h"
 #include "model/PluginObject.h"
 #include "table/HostTable.h"

@@ -5,7 +5,7 @@
 #include "InProcess.h"
 #include "Otolvo.h"
 #include "Tolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace {
 

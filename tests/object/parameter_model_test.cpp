@@ -17,7 +17,7 @@
 #include "Trees.h"
 #include "Otolvo.h"
 #include "Tolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Allocation.h"
 #include "model/HyperFile.h"
 #include "table/Handles.h"

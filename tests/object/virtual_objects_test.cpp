@@ -13,7 +13,7 @@
 #include "InProcess.h"
 #include "Otolvo.h"
 #include "Tolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/Allocation.h"
 
 namespace {

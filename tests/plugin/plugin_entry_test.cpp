@@ -9,7 +9,7 @@
 #include "Golden.h"
 #include "PluginFolder.h"
 #include "TempFolder.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/PluginObject.h"
 #include "plugin/Loader.h"
 #include "plugin/Registry.h"

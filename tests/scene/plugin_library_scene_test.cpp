@@ -6,7 +6,7 @@
 #include "Label.h"
 #include "PluginFolder.h"
 #include "TempFolder.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "model/PluginObject.h"
 #include "platform/Paths.h"
 #include "plugin/Loader.h"

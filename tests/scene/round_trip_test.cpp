@@ -12,7 +12,7 @@
 #include "Label.h"
 #include "SceneFixture.h"
 #include "TempFolder.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "scene/SceneCodec.h"
 #include "scene/SceneFile.h"
 

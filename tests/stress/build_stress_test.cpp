@@ -11,7 +11,7 @@
 #include "InProcess.h"
 #include "MeshDigest.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace {
 

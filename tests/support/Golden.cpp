@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "InProcess.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace tolvo_test {
 

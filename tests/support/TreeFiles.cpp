@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Golden.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 
 namespace tolvo_test {
 

@@ -5,7 +5,7 @@
 #include "Golden.h"
 #include "InProcess.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
+#include "generate/Generator.h"
 #include "tv_types.h"
 
 namespace tolvo_test {
