@@ -1,4 +1,4 @@
-#include "NearestName.h"
+#include "app/NearestName.h"
 
 #include <algorithm>
 #include <cctype>

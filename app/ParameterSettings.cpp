@@ -1,14 +1,14 @@
-#include "ParameterSettings.h"
+#include "app/ParameterSettings.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "CliError.h"
-#include "Excerpt.h"
-#include "JsonFile.h"
-#include "NearestName.h"
-#include "ParameterValue.h"
-#include "generate/Generator.h"
+#include "app/CliError.h"
+#include "app/Excerpt.h"
+#include "host/io/JsonFile.h"
+#include "app/NearestName.h"
+#include "app/ParameterValue.h"
+#include "host/generate/Generator.h"
 
 namespace tolvo_cli {
 

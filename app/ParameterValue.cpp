@@ -1,4 +1,4 @@
-#include "ParameterValue.h"
+#include "app/ParameterValue.h"
 
 #include <cctype>
 #include <charconv>
@@ -9,10 +9,10 @@
 #include <numbers>
 #include <optional>
 
-#include "CliError.h"
-#include "Excerpt.h"
-#include "NumberText.h"
-#include "model/Text.h"
+#include "app/CliError.h"
+#include "app/Excerpt.h"
+#include "host/io/NumberText.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 

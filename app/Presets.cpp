@@ -1,4 +1,4 @@
-#include "Presets.h"
+#include "app/Presets.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CliError.h"
-#include "JsonFile.h"
-#include "NearestName.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
+#include "app/CliError.h"
+#include "host/io/JsonFile.h"
+#include "app/NearestName.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
 
 namespace tolvo_cli {
 

@@ -1,10 +1,10 @@
-#include "Units.h"
+#include "app/Units.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-#include "CliError.h"
+#include "app/CliError.h"
 
 namespace tolvo_cli {
 

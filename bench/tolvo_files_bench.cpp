@@ -28,9 +28,9 @@
 #include <tuple>
 #include <vector>
 
-#include "InProcess.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "generate/Generator.h"
+#include "host/generate/Generator.h"
 
 namespace {
 

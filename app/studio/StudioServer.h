@@ -25,8 +25,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PluginSession.h"
-#include "TreeMaker.h"
+#include "app/PluginSession.h"
+#include "app/studio/TreeMaker.h"
 
 namespace httplib {
 class Server;

@@ -1,12 +1,12 @@
-#include "JsonFile.h"
+#include "host/io/JsonFile.h"
 
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Paths.h"
-#include "scene/FileBytes.h"
+#include "host/platform/Paths.h"
+#include "host/scene/FileBytes.h"
 
 namespace host::io {
 

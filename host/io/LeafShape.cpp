@@ -1,4 +1,4 @@
-#include "LeafShape.h"
+#include "host/io/LeafShape.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "ObjLeafReader.h"
+#include "host/io/ObjLeafReader.h"
 
 #include <cfloat>
 #include <charconv>
@@ -9,8 +9,8 @@
 
 #include <tiny_obj_loader.h>
 
-#include "Handedness.h"
-#include "JsonFile.h"
+#include "host/io/Handedness.h"
+#include "host/io/JsonFile.h"
 
 namespace host::io {
 

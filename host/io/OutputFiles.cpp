@@ -1,4 +1,4 @@
-#include "OutputFiles.h"
+#include "host/io/OutputFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,7 +27,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/Paths.h"
+#include "host/platform/Paths.h"
 
 namespace host::io {
 

@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "host/model/Text.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Container.h"
+#include "host/model/Container.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "Loader.h"
+#include "host/plugin/Loader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,11 +8,11 @@
 #include <set>
 #include <system_error>
 
-#include "Registry.h"
-#include "Resources.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
-#include "table/HostTable.h"
+#include "host/plugin/Registry.h"
+#include "host/plugin/Resources.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
+#include "host/table/HostTable.h"
 
 namespace host {
 

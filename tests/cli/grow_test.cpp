@@ -9,15 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "InProcess.h"
-#include "JsonLeafReader.h"
-#include "ObjLeafReader.h"
-#include "ParameterSettings.h"
-#include "Run.h"
-#include "SceneDump.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
-#include "generate/Generator.h"
+#include "tests/support/InProcess.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/ObjLeafReader.h"
+#include "app/ParameterSettings.h"
+#include "tests/support/Run.h"
+#include "host/io/SceneDump.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
+#include "host/generate/Generator.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CliError.h"
-#include "InProcess.h"
-#include "ParameterSettings.h"
-#include "Run.h"
-#include "TempFolder.h"
+#include "app/CliError.h"
+#include "tests/support/InProcess.h"
+#include "app/ParameterSettings.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

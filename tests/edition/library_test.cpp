@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "Golden.h"
-#include "PluginFolder.h"
-#include "TempFolder.h"
-#include "generate/Generator.h"
-#include "model/Allocation.h"
-#include "model/PluginObject.h"
-#include "platform/Paths.h"
-#include "plugin/Loader.h"
-#include "plugin/Registry.h"
+#include "tests/support/Golden.h"
+#include "tests/support/PluginFolder.h"
+#include "tests/support/TempFolder.h"
+#include "host/generate/Generator.h"
+#include "host/model/Allocation.h"
+#include "host/model/PluginObject.h"
+#include "host/platform/Paths.h"
+#include "host/plugin/Loader.h"
+#include "host/plugin/Registry.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "JsonLeafReader.h"
-#include "ObjLeafReader.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/ObjLeafReader.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "Golden.h"
-#include "PluginFolder.h"
-#include "TempFolder.h"
-#include "generate/Generator.h"
-#include "model/PluginObject.h"
-#include "plugin/Loader.h"
-#include "plugin/Registry.h"
-#include "plugin/Resources.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
-#include "table/HostTable.h"
+#include "tests/support/Golden.h"
+#include "tests/support/PluginFolder.h"
+#include "tests/support/TempFolder.h"
+#include "host/generate/Generator.h"
+#include "host/model/PluginObject.h"
+#include "host/plugin/Loader.h"
+#include "host/plugin/Registry.h"
+#include "host/plugin/Resources.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
+#include "host/table/HostTable.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "TreeFiles.h"
+#include "tests/support/TreeFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstring>
 
-#include "Golden.h"
-#include "generate/Generator.h"
+#include "tests/support/Golden.h"
+#include "host/generate/Generator.h"
 
 namespace tolvo_test {
 
