@@ -1,7 +1,6 @@
 #include "app/ParameterSettings.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/CliError.h"
 #include "app/Excerpt.h"
@@ -9,16 +8,13 @@
 #include "app/NearestName.h"
 #include "app/ParameterValue.h"
 #include "host/generate/Generator.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(std::string_view s) { return host::AsciiLower(s); }
 
 // What this edition lacks, in the words of the description's groups that hold the other
 // editions' parameters: "roots or randomness".

@@ -1,7 +1,6 @@
 #include "app/Presets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +11,7 @@
 #include "app/NearestName.h"
 #include "host/platform/Paths.h"
 #include "host/platform/SharedLibrary.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 
@@ -30,11 +30,7 @@ std::string Join(const std::string& folder, const std::string& name)
     return host::Utf8FromPath(host::PathFromUtf8(folder) / host::PathFromUtf8(name));
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+std::string Lower(std::string_view text) { return host::AsciiLower(text); }
 
 // A file named by the index: a plain name in the presets folder, so that an index cannot
 // point outside it.

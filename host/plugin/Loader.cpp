@@ -1,7 +1,6 @@
 #include "host/plugin/Loader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "host/platform/Paths.h"
 #include "host/platform/SharedLibrary.h"
 #include "host/table/HostTable.h"
+#include "host/model/Text.h"
 
 namespace host {
 
@@ -25,7 +25,7 @@ bool IsLibraryExtension(const fs::path& extension)
 {
     std::string e = Utf8FromPath(extension);
 #if defined(_WIN32) || defined(__APPLE__)
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    e = AsciiLower(e);
 #endif
     return e == SharedLibrary::Extension();
 }
