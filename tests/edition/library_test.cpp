@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr bool kOlder = TOLVO_EDITION == 120;
-constexpr int32_t kTolvoId = 1022262;
+constexpr int32_t kTolvoId = TV_TYPE_TOLVO;
 
 std::unique_ptr<host::LoadedPlugin> Load(const fs::path& folder)
 {

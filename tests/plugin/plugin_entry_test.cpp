@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using tolvo_test::PluginFolderCopy;
 
-constexpr int32_t kTolvoId = 1022262;
+constexpr int32_t kTolvoId = TV_TYPE_TOLVO;
 // The string that names the object: 10011, in edition 1.20 the one under the plug-in ID.
 constexpr int32_t kNameString = TOLVO_EDITION == 120 ? kTolvoId : 10011;
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kTolvoId = 1022262;
+constexpr int32_t kTolvoId = TV_TYPE_TOLVO;
 
 std::unique_ptr<host::LoadedPlugin> LoadTolvo()
 {
