@@ -280,7 +280,7 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
             else if (n == 4) add({0, 1, 2, 3});
             else {
                 // The host's polygons have four corners at most: a larger face becomes triangles.
-                if (!TriangulateFace(corner_point, triangles, why)) {
+                if (!TriangulateFace(corner_point, triangles, &why)) {
                     result.error = at(line) + "a face of " + std::to_string(n) + " corners cannot be split into triangles: " + why;
                     return result;
                 }
