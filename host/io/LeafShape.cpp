@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 namespace host::io {
 
@@ -102,7 +103,7 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
         if (!(cross > eps)) convex = false;
         turning += std::atan2(cross, dot);
     }
-    if (convex && std::fabs(turning - 6.283185307179586) < 1e-6) {
+    if (convex && std::fabs(turning - 2 * std::numbers::pi) < 1e-6) {
         for (size_t i = 1; i + 1 < n; ++i) triangles.push_back({0, i, i + 1});
         return true;
     }
