@@ -1,19 +1,19 @@
-#include "GrowSteps.h"
+#include "app/GrowSteps.h"
 
 #include <cctype>
 #include <cstdio>
 #include <optional>
 
-#include "CliError.h"
-#include "GltfWriter.h"
-#include "JsonLeafReader.h"
-#include "ObjLeafReader.h"
-#include "ObjWriter.h"
-#include "SceneDump.h"
-#include "SizeEstimate.h"
-#include "model/PluginObject.h"
-#include "model/Text.h"
-#include "platform/Paths.h"
+#include "app/CliError.h"
+#include "host/io/GltfWriter.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/ObjLeafReader.h"
+#include "host/io/ObjWriter.h"
+#include "host/io/SceneDump.h"
+#include "app/SizeEstimate.h"
+#include "host/model/PluginObject.h"
+#include "host/model/Text.h"
+#include "host/platform/Paths.h"
 
 namespace tolvo_cli {
 

@@ -1,11 +1,11 @@
-#include "Units.h"
+#include "app/Units.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-#include "CliError.h"
-#include "Excerpt.h"
+#include "app/CliError.h"
+#include "app/Excerpt.h"
 
 namespace tolvo_cli {
 

@@ -11,17 +11,17 @@
 #include <windows.h>
 #endif
 
-#include "CliError.h"
-#include "Excerpt.h"
-#include "GrowCommand.h"
-#include "GrowProgress.h"
-#include "ParamsCommand.h"
-#include "Presets.h"
-#include "platform/Paths.h"
+#include "app/CliError.h"
+#include "app/Excerpt.h"
+#include "app/GrowCommand.h"
+#include "app/GrowProgress.h"
+#include "app/ParamsCommand.h"
+#include "app/Presets.h"
+#include "host/platform/Paths.h"
 #if defined(TOLVO_WITH_STUDIO)
-#include "StudioCommand.h"
+#include "app/studio/StudioCommand.h"
 #endif
-#include "plugin/Description.h"
+#include "host/plugin/Description.h"
 
 namespace {
 

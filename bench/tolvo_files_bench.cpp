@@ -31,9 +31,9 @@
 #include <tuple>
 #include <vector>
 
-#include "InProcess.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
+#include "host/generate/Generator.h"
 
 namespace {
 

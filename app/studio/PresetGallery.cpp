@@ -1,12 +1,12 @@
-#include "PresetGallery.h"
+#include "app/studio/PresetGallery.h"
 
 #include <filesystem>
 
-#include "CliError.h"
-#include "GrowSteps.h"
-#include "ParamsCommand.h"
-#include "ParameterSettings.h"
-#include "platform/Paths.h"
+#include "app/CliError.h"
+#include "app/GrowSteps.h"
+#include "app/ParamsCommand.h"
+#include "app/ParameterSettings.h"
+#include "host/platform/Paths.h"
 
 namespace tolvo_studio {
 

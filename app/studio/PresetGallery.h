@@ -17,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LeafShape.h"
-#include "Presets.h"
-#include "plugin/Description.h"
+#include "host/io/LeafShape.h"
+#include "app/Presets.h"
+#include "host/plugin/Description.h"
 
 namespace tolvo_studio {
 

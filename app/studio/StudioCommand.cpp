@@ -1,4 +1,4 @@
-#include "StudioCommand.h"
+#include "app/studio/StudioCommand.h"
 
 #include <malloc.h>
 #include <pthread.h>
@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "CliError.h"
-#include "PluginSession.h"
-#include "StudioServer.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
+#include "app/CliError.h"
+#include "app/PluginSession.h"
+#include "app/studio/StudioServer.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "StudioServer.h"
+#include "app/studio/StudioServer.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -15,11 +15,11 @@
 
 #include <httplib.h>
 
-#include "CliError.h"
-#include "GrowSteps.h"
-#include "Zip.h"
-#include "ParamsCommand.h"
-#include "platform/Paths.h"
+#include "app/CliError.h"
+#include "app/GrowSteps.h"
+#include "app/studio/Zip.h"
+#include "app/ParamsCommand.h"
+#include "host/platform/Paths.h"
 
 namespace tolvo_studio {
 

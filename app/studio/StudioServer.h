@@ -29,9 +29,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PluginSession.h"
-#include "PresetGallery.h"
-#include "TreeMaker.h"
+#include "app/PluginSession.h"
+#include "app/studio/PresetGallery.h"
+#include "app/studio/TreeMaker.h"
 
 namespace httplib {
 class Server;

@@ -1,21 +1,21 @@
-#include "TreeMaker.h"
+#include "app/studio/TreeMaker.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "CliError.h"
-#include "GltfWriter.h"
-#include "GrowSteps.h"
-#include "ObjWriter.h"
-#include "OutputFiles.h"
-#include "TreeSummary.h"
-#include "build/Generator.h"
-#include "model/Document.h"
-#include "model/PluginObject.h"
-#include "platform/Paths.h"
-#include "scene/SceneFile.h"
+#include "app/CliError.h"
+#include "host/io/GltfWriter.h"
+#include "app/GrowSteps.h"
+#include "host/io/ObjWriter.h"
+#include "host/io/OutputFiles.h"
+#include "app/TreeSummary.h"
+#include "host/generate/Generator.h"
+#include "host/model/Document.h"
+#include "host/model/PluginObject.h"
+#include "host/platform/Paths.h"
+#include "host/scene/SceneFile.h"
 
 namespace tolvo_studio {
 

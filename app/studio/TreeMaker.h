@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LeafShape.h"
-#include "ParameterSettings.h"
-#include "PluginSession.h"
+#include "host/io/LeafShape.h"
+#include "app/ParameterSettings.h"
+#include "app/PluginSession.h"
 
 namespace tolvo_studio {
 

@@ -1,4 +1,4 @@
-#include "GltfWriter.h"
+#include "host/io/GltfWriter.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ExportMesh.h"
-#include "Materials.h"
-#include "platform/Paths.h"
+#include "host/io/ExportMesh.h"
+#include "host/io/Materials.h"
+#include "host/platform/Paths.h"
 
 namespace host::io {
 

@@ -1,4 +1,4 @@
-#include "JsonFile.h"
+#include "host/io/JsonFile.h"
 
 #include <deque>
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Paths.h"
-#include "scene/FileBytes.h"
+#include "host/platform/Paths.h"
+#include "host/scene/FileBytes.h"
 
 namespace host::io {
 

@@ -1,10 +1,10 @@
-#include "JsonLeafReader.h"
+#include "host/io/JsonLeafReader.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
 
-#include "JsonFile.h"
+#include "host/io/JsonFile.h"
 
 namespace host::io {
 

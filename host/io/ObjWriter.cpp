@@ -1,4 +1,4 @@
-#include "ObjWriter.h"
+#include "host/io/ObjWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <map>
 #include <vector>
 
-#include "ExportMesh.h"
-#include "Materials.h"
-#include "NumberText.h"
-#include "platform/Paths.h"
+#include "host/io/ExportMesh.h"
+#include "host/io/Materials.h"
+#include "host/io/NumberText.h"
+#include "host/platform/Paths.h"
 
 namespace host::io {
 

@@ -8,13 +8,13 @@
 #include <functional>
 #include <limits>
 
-#include "Run.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 #include "Otolvo.h"
-#include "SceneFixture.h"
-#include "model/Node.h"
-#include "scene/SceneFile.h"
+#include "tests/support/SceneFixture.h"
+#include "host/model/Node.h"
+#include "host/scene/SceneFile.h"
 
 namespace {
 

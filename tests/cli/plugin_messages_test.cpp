@@ -8,9 +8,9 @@
 
 #include <sys/stat.h>
 
-#include "PluginFolder.h"
-#include "Run.h"
-#include "TempFolder.h"
+#include "tests/support/PluginFolder.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

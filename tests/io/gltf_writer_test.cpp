@@ -5,10 +5,10 @@
 #include <cmath>
 #include <set>
 
-#include "GltfWriter.h"
-#include "InProcess.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "host/io/GltfWriter.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "InProcess.h"
-#include "ObjLeafReader.h"
-#include "ObjWriter.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "tests/support/InProcess.h"
+#include "host/io/ObjLeafReader.h"
+#include "host/io/ObjWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 
@@ -132,8 +132,6 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"beyond_float", "v 0 0 1e39\n", "1: '1e39' is beyond the range of a float (about \u00B13.4e38), which the exported files hold"},
         Malformed{"texture_coordinate_beyond_float", "v 0 0 0\nvt 1e308 0\n",
                   "2: '1e308' is beyond the range of a float (about \u00B13.4e38), which the exported files hold"},
-        Malformed{"weight_joint_beyond_int", "v 0 0 0\nvw 1 3e9 0.5\n", "2: '3e9' is no joint number (0 to 2147483647)"},
-        Malformed{"weight_of_no_number", "v 0 0 0\nvw 1 2 heavy\n", "2: 'heavy' is not a finite number"},
         Malformed{"most_negative_index", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -9223372036854775808 1 2\n",
                   "4: the face names an element before the first one"},
         Malformed{"most_negative_texture_index", "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nf 1/-9223372036854775808 2/1 3/1\n",

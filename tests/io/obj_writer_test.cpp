@@ -5,10 +5,10 @@
 #include <map>
 #include <sstream>
 
-#include "InProcess.h"
-#include "ObjWriter.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "tests/support/InProcess.h"
+#include "host/io/ObjWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "OutputFiles.h"
-#include "Run.h"
-#include "TempFolder.h"
+#include "host/io/OutputFiles.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

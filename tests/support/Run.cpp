@@ -1,4 +1,4 @@
-#include "Run.h"
+#include "tests/support/Run.h"
 
 #include <fcntl.h>
 #include <spawn.h>
