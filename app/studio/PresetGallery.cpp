@@ -6,6 +6,7 @@
 #include "app/GrowSteps.h"
 #include "app/ParamsCommand.h"
 #include "app/ParameterSettings.h"
+#include "host/model/Text.h"
 #include "host/platform/Paths.h"
 
 namespace tolvo_studio {
@@ -23,8 +24,7 @@ bool Servable(const std::string& path)
     std::error_code ec;
     const fs::path p = host::PathFromUtf8(path);
     if (fs::is_symlink(p, ec) || !fs::is_regular_file(p, ec)) return false;
-    std::string ext = host::Utf8FromPath(p.extension());
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = host::AsciiLower(host::Utf8FromPath(p.extension()));
     return ext == ".png" || ext == ".jpg";
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -19,6 +20,8 @@
 #include "app/GrowSteps.h"
 #include "app/studio/Zip.h"
 #include "app/ParamsCommand.h"
+#include "host/io/JsonFile.h"
+#include "host/model/Text.h"
 #include "host/platform/Paths.h"
 
 namespace tolvo_studio {
@@ -115,11 +118,7 @@ const char* ContentType(const fs::path& file)
     return nullptr;
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(const std::string& s) { return host::AsciiLower(s); }
 
 std::string ReadFile(const fs::path& path)
 {
@@ -364,18 +363,31 @@ TreeRequest StudioServer::ParseTreeRequest(const httplib::Request& request, std:
 {
     if (request.body.size() > kParamsBodyLimit)
         throw Refusal{413, "the request body is larger than this request takes (" + std::to_string(kParamsBodyLimit) + " bytes)"};
-    Json body;
-    try {
-        body = request.body.empty() ? Json::object() : Json::parse(request.body);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (const size_t at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        throw Refusal{400, "the body is not JSON: " + what};
+    // The readers' own parser: the same nesting limit and NUL check as every JSON file.
+    Json body = Json::object();
+    if (!request.body.empty()) {
+        std::string error;
+        auto parsed = host::io::ParseJsonText(request.body, "body", &error);
+        if (!parsed) {
+            // "body:1:12: what" reads better as "line 1, column 12: what".
+            std::string what = error.substr(std::min(error.size(), std::string("body").size()));
+            unsigned line = 0, column = 0;
+            int used = 0;
+            if (std::sscanf(what.c_str(), ":%u:%u: %n", &line, &column, &used) == 2 && used > 0)
+                what = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what.substr(static_cast<size_t>(used));
+            else if (what.rfind(": ", 0) == 0)
+                what = what.substr(2);
+            throw Refusal{400, "the body is not JSON: " + what};
+        }
+        body = std::move(*parsed);
     }
     if (!body.is_object())
         throw Refusal{400, "the body must be a JSON object, {\"params\": {\"NAME\": value, ...}, \"leaf\": ID}"};
     TreeRequest tree;
-    for (const auto& [key, value] : body.items()) {
+    for (const auto& item : body.items()) {
+        // Named, not bound: clang 14 (the fuzzing build) captures no structured binding.
+        const std::string& key = item.key();
+        const Json& value = item.value();
         if (key == "params") {
             tree.settings = tolvo_cli::SettingsFromJson(session_.description(), value, "params");
         } else if (key == "leaf") {

@@ -223,6 +223,7 @@ describe('a refusal', () => {
   const big = 'x'.repeat(64 * 1024 + 1);
   const cases = [
     { what: 'bad JSON', route: '/api/build', body: '{"params": {', status: 400, says: /not JSON.*line 1/ },
+    { what: 'JSON nested deeper than every reader takes', route: '/api/build', body: `{"params": ${'['.repeat(300)}${']'.repeat(300)}}`, status: 400, says: /not JSON: line 1, column 267: arrays and objects nest more than 256 deep/ },
     { what: 'a body that is no object', route: '/api/build', body: '[1, 2]', status: 400, says: /JSON object/ },
     { what: 'an unknown field', route: '/api/build', body: '{"parms": {}}', status: 400, says: /unknown field 'parms'/ },
     { what: 'an unknown name', route: '/api/build', body: { params: { TREE_LEVLES: 3 } }, status: 400, says: /unknown parameter TREE_LEVLES; did you mean TREE_LEVELS\?/ },
