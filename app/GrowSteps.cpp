@@ -173,9 +173,8 @@ std::string NoGeometry(const host::Object& generator, const host::Description& d
         return message + said("LEAF_SEGMENTS", *segments) + ": no segment carries leaves, not even the tips";
     if (const std::string too_large = TooLarge(generator, description, init); !too_large.empty()) return message + too_large;
     return message +
-           "most likely the tree is larger than the generator builds (it has a limit of points and polygons that keeps "
-           "a build within memory), or the memory ran out. Fewer levels, branches, segments, sides or leaves make it "
-           "smaller.";
+           "most likely the memory ran out (the count finds the tree within the generator's limits of points and "
+           "polygons). Fewer levels, branches, segments, sides or leaves make it smaller.";
 }
 
 // What the exported files cannot hold (they store floats and indices into their own arrays),
