@@ -1,4 +1,4 @@
-#include "BatchGrow.h"
+#include "app/BatchGrow.h"
 
 #include <climits>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "CliError.h"
-#include "GrowProgress.h"
-#include "WorkerProcesses.h"
-#include "platform/SharedLibrary.h"
+#include "app/CliError.h"
+#include "app/GrowProgress.h"
+#include "app/WorkerProcesses.h"
+#include "host/platform/SharedLibrary.h"
 
 namespace tolvo_cli {
 

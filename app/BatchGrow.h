@@ -7,7 +7,7 @@
 
 #include <ostream>
 
-#include "GrowCommand.h"
+#include "app/GrowCommand.h"
 
 namespace tolvo_cli {
 

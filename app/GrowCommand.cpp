@@ -1,4 +1,4 @@
-#include "GrowCommand.h"
+#include "app/GrowCommand.h"
 
 #include <cctype>
 #include <cstdio>
@@ -7,29 +7,29 @@
 #include <memory>
 #include <optional>
 
-#include "BatchGrow.h"
-#include "CliError.h"
-#include "EngineScene.h"
-#include "GltfWriter.h"
-#include "GrowProgress.h"
-#include "GrowSteps.h"
-#include "ObjWriter.h"
-#include "OutputFiles.h"
-#include "OutputFormat.h"
-#include "ParameterFile.h"
-#include "ParameterSettings.h"
-#include "PluginSession.h"
-#include "Presets.h"
-#include "SizeEstimate.h"
-#include "TreeSummary.h"
-#include "LeafShape.h"
-#include "LevelOfDetail.h"
-#include "Units.h"
-#include "build/Generator.h"
-#include "model/Document.h"
-#include "platform/Paths.h"
-#include "scene/SceneCodec.h"
-#include "scene/SceneFile.h"
+#include "app/BatchGrow.h"
+#include "app/CliError.h"
+#include "host/io/GltfWriter.h"
+#include "app/GrowProgress.h"
+#include "app/GrowSteps.h"
+#include "host/io/ObjWriter.h"
+#include "host/io/OutputFiles.h"
+#include "app/OutputFormat.h"
+#include "app/ParameterFile.h"
+#include "app/ParameterSettings.h"
+#include "app/PluginSession.h"
+#include "app/Presets.h"
+#include "app/SizeEstimate.h"
+#include "app/TreeSummary.h"
+#include "host/io/LeafShape.h"
+#include "app/Units.h"
+#include "host/generate/Generator.h"
+#include "host/model/Document.h"
+#include "host/platform/Paths.h"
+#include "host/scene/SceneCodec.h"
+#include "host/scene/SceneFile.h"
+#include "host/engine/EngineScene.h"
+#include "host/engine/LevelOfDetail.h"
 
 namespace tolvo_cli {
 

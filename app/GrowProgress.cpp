@@ -1,4 +1,4 @@
-#include "GrowProgress.h"
+#include "app/GrowProgress.h"
 
 #include <cstdio>
 
@@ -8,8 +8,8 @@
 #include <unistd.h>
 #endif
 
-#include "build/FillProgress.h"
-#include "model/Text.h"
+#include "host/generate/FillProgress.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "Progress.h"
+#include "host/io/Progress.h"
 
 namespace tolvo_cli {
 

@@ -1,22 +1,22 @@
-#include "GrowSteps.h"
+#include "app/GrowSteps.h"
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
-#include "CliError.h"
-#include "GltfWriter.h"
-#include "JsonLeafReader.h"
-#include "ObjLeafReader.h"
-#include "ObjLeafTexture.h"
-#include "ObjWriter.h"
-#include "SceneDump.h"
-#include "SizeEstimate.h"
-#include "model/PluginObject.h"
-#include "model/Text.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
+#include "app/CliError.h"
+#include "host/io/GltfWriter.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/ObjLeafReader.h"
+#include "host/io/ObjWriter.h"
+#include "host/io/SceneDump.h"
+#include "app/SizeEstimate.h"
+#include "host/model/PluginObject.h"
+#include "host/model/Text.h"
+#include "host/platform/Paths.h"
+#include "host/io/ObjLeafTexture.h"
+#include "host/platform/SharedLibrary.h"
 
 namespace tolvo_cli {
 
@@ -167,15 +167,17 @@ std::string NoGeometry(const host::Object& generator, const host::Description& d
     if (const auto* levels = description.FindByName("TREE_LEVELS"); levels != nullptr && c.Find(levels->id) != nullptr &&
                                                                      c.GetLong(levels->id, 1) <= 0)
         return message + said("TREE_LEVELS", c.GetLong(levels->id, 1)) + ": the tree has no segment to grow";
+    // Below the description's range, as a scene or a script may hold it.
+    if (const auto segments = value("TREE_SEGMENTS", 4); segments && *segments <= 0)
+        return message + said("TREE_SEGMENTS", *segments) + ": the tree has no segment to grow";
     if (const auto depth = value("TREE_MAX_DEPTH", 16); value("TREE_CONTINUOUS", 1) == 1 && depth && *depth <= 0)
         return message + said("TREE_MAX_DEPTH", *depth) + " while TREE_CONTINUOUS is on: not even the trunk grows";
     if (const auto segments = value("LEAF_SEGMENTS", 0); segments && *segments < 0)
         return message + said("LEAF_SEGMENTS", *segments) + ": no segment carries leaves, not even the tips";
     if (const std::string too_large = TooLarge(generator, description, init); !too_large.empty()) return message + too_large;
     return message +
-           "most likely the tree is larger than the generator builds (it has a limit of points and polygons that keeps "
-           "a build within memory), or the memory ran out. Fewer levels, branches, segments, sides or leaves make it "
-           "smaller.";
+           "most likely the memory ran out (the count finds the tree within the generator's limits of points and "
+           "polygons). Fewer levels, branches, segments, sides or leaves make it smaller.";
 }
 
 // What the exported files cannot hold (they store floats and indices into their own arrays),

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "EngineScene.h"
-#include "LeafShape.h"
-#include "MaterialTextures.h"
-#include "OutputFiles.h"
-#include "OutputFormat.h"
-#include "PluginSession.h"
-#include "Progress.h"
-#include "SizeEstimate.h"
-#include "Units.h"
-#include "WriteResult.h"
-#include "model/Container.h"
-#include "model/Node.h"
-#include "plugin/Description.h"
+#include "host/io/LeafShape.h"
+#include "host/io/OutputFiles.h"
+#include "app/OutputFormat.h"
+#include "app/PluginSession.h"
+#include "host/io/Progress.h"
+#include "app/SizeEstimate.h"
+#include "app/Units.h"
+#include "host/io/WriteResult.h"
+#include "host/model/Container.h"
+#include "host/model/Node.h"
+#include "host/plugin/Description.h"
+#include "host/engine/EngineScene.h"
+#include "host/io/MaterialTextures.h"
 
 namespace tolvo_cli {
 

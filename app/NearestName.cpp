@@ -1,8 +1,9 @@
-#include "NearestName.h"
+#include "app/NearestName.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
+
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 
@@ -12,10 +13,7 @@ namespace {
 // one is no slip of the keyboard.
 constexpr size_t kLongestSuggestedName = 128;
 
-bool Same(char x, char y)
-{
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-}
+bool Same(char x, char y) { return host::AsciiLower(x) == host::AsciiLower(y); }
 
 } // namespace
 

@@ -1,9 +1,9 @@
-#include "OutputFormat.h"
+#include "app/OutputFormat.h"
 
 #include <cctype>
 
-#include "platform/Paths.h"
-#include "model/Text.h"
+#include "host/platform/Paths.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 

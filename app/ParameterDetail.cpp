@@ -1,14 +1,14 @@
-#include "ParameterDetail.h"
+#include "app/ParameterDetail.h"
 
 #include <map>
 #include <optional>
 
-#include "CliError.h"
-#include "ParameterSettings.h"
-#include "ParameterValue.h"
-#include "build/Generator.h"
-#include "model/Node.h"
-#include "model/PluginObject.h"
+#include "app/CliError.h"
+#include "app/ParameterSettings.h"
+#include "app/ParameterValue.h"
+#include "host/generate/Generator.h"
+#include "host/model/Node.h"
+#include "host/model/PluginObject.h"
 
 namespace tolvo_cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginSession.h"
+#include "app/PluginSession.h"
 
 namespace tolvo_cli {
 

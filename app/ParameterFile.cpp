@@ -1,6 +1,6 @@
-#include "ParameterFile.h"
+#include "app/ParameterFile.h"
 
-#include "ParameterValue.h"
+#include "app/ParameterValue.h"
 
 namespace tolvo_cli {
 

@@ -1,24 +1,20 @@
-#include "ParameterSettings.h"
+#include "app/ParameterSettings.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "CliError.h"
-#include "Excerpt.h"
-#include "JsonFile.h"
-#include "NearestName.h"
-#include "ParameterValue.h"
-#include "build/Generator.h"
+#include "app/CliError.h"
+#include "app/Excerpt.h"
+#include "host/io/JsonFile.h"
+#include "app/NearestName.h"
+#include "app/ParameterValue.h"
+#include "host/generate/Generator.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(std::string_view s) { return host::AsciiLower(s); }
 
 // What this edition lacks, in the words of the description's groups that hold the other
 // editions' parameters: "roots or randomness".
@@ -95,8 +91,9 @@ std::vector<Setting> SettingsFromJson(const host::Description& description, cons
 std::vector<Setting> SettingsFromFile(const host::Description& description, const std::string& path)
 {
     std::string error;
-    const auto json = host::io::ReadJsonFile(path, &error);
+    auto json = host::io::ReadJsonFile(path, &error);
     if (!json) throw Failure(error);
+    const host::io::JsonRelease release(json);
     return SettingsFromJson(description, *json, path);
 }
 

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/Container.h"
-#include "model/Node.h"
-#include "plugin/Description.h"
+#include "host/model/Container.h"
+#include "host/model/Node.h"
+#include "host/plugin/Description.h"
 
 namespace tolvo_cli {
 

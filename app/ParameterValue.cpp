@@ -1,4 +1,4 @@
-#include "ParameterValue.h"
+#include "app/ParameterValue.h"
 
 #include <cctype>
 #include <charconv>
@@ -9,10 +9,10 @@
 #include <numbers>
 #include <optional>
 
-#include "CliError.h"
-#include "Excerpt.h"
-#include "NumberText.h"
-#include "model/Text.h"
+#include "app/CliError.h"
+#include "app/Excerpt.h"
+#include "host/io/NumberText.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 
@@ -23,7 +23,6 @@ using host::Unit;
 using host::Value;
 using host::ValueType;
 
-constexpr double kPi = std::numbers::pi;
 // One degree in radians, as the description converts its ranges.
 constexpr double kDegree = host::kRadiansPerDegree;
 
@@ -54,7 +53,7 @@ constexpr int kShownDigits = sizeof(TvReal) == sizeof(float) ? 7 : 10;
 std::string Degrees(double radians)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*g", kShownDigits, radians * (180.0 / kPi));
+    std::snprintf(text, sizeof text, "%.*g", kShownDigits, radians * host::kDegreesPerRadian);
     return std::string(text) + "\u00B0";
 }
 

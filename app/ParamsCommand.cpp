@@ -1,17 +1,17 @@
-#include "ParamsCommand.h"
+#include "app/ParamsCommand.h"
 
 #include <algorithm>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "CliError.h"
-#include "ParameterDetail.h"
-#include "ParameterFile.h"
-#include "ParameterValue.h"
-#include "PluginSession.h"
-#include "model/Node.h"
-#include "model/Text.h"
+#include "app/CliError.h"
+#include "app/ParameterDetail.h"
+#include "app/ParameterFile.h"
+#include "app/ParameterValue.h"
+#include "app/PluginSession.h"
+#include "host/model/Node.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 

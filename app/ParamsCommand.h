@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/Container.h"
-#include "plugin/Description.h"
+#include "host/model/Container.h"
+#include "host/plugin/Description.h"
 
 namespace tolvo_cli {
 

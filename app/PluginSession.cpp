@@ -1,9 +1,9 @@
-#include "PluginSession.h"
+#include "app/PluginSession.h"
 
 #include <vector>
 
-#include "CliError.h"
-#include "plugin/Registry.h"
+#include "app/CliError.h"
+#include "host/plugin/Registry.h"
 
 namespace tolvo_cli {
 

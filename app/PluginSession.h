@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "model/PluginObject.h"
-#include "plugin/Description.h"
-#include "plugin/Loader.h"
+#include "host/model/PluginObject.h"
+#include "host/plugin/Description.h"
+#include "host/plugin/Loader.h"
 
 namespace tolvo_cli {
 

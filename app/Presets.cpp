@@ -1,17 +1,18 @@
-#include "Presets.h"
+#include "app/Presets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
-#include "CliError.h"
-#include "JsonFile.h"
-#include "NearestName.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
+#include "app/CliError.h"
+#include "app/Excerpt.h"
+#include "host/io/JsonFile.h"
+#include "app/NearestName.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
+#include "host/model/Text.h"
 
 namespace tolvo_cli {
 
@@ -30,11 +31,7 @@ std::string Join(const std::string& folder, const std::string& name)
     return host::Utf8FromPath(host::PathFromUtf8(folder) / host::PathFromUtf8(name));
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+std::string Lower(std::string_view text) { return host::AsciiLower(text); }
 
 // A file named by the index: a plain name in the presets folder, so that an index cannot
 // point outside it.
@@ -107,7 +104,7 @@ const Preset& FindPreset(const std::vector<Preset>& presets, const std::string& 
         if (Lower(p.name) == Lower(name)) return p;
     std::vector<std::string> names;
     for (const Preset& p : presets) names.push_back(p.name);
-    std::string message = "no preset named '" + name + "'";
+    std::string message = "no preset named '" + Excerpt(name) + "'";
     if (const auto nearest = NearestName(name, names)) throw UsageError(message + "; did you mean " + *nearest + "?");
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;

@@ -1,4 +1,4 @@
-#include "SizeEstimate.h"
+#include "app/SizeEstimate.h"
 
 #include <algorithm>
 #include <cmath>

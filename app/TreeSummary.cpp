@@ -1,4 +1,4 @@
-#include "TreeSummary.h"
+#include "app/TreeSummary.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "EngineScene.h"
-#include "model/Node.h"
+#include "host/model/Node.h"
+#include "host/engine/EngineScene.h"
 
 namespace tolvo_cli {
 

@@ -1,11 +1,11 @@
-#include "WorkerProcesses.h"
+#include "app/WorkerProcesses.h"
 
 #include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "platform/Paths.h"
+#include "host/platform/Paths.h"
 #else
 #include <cerrno>
 #include <csignal>

@@ -11,18 +11,23 @@
 #include <windows.h>
 #endif
 
-#include "CliError.h"
-#include "GrowCommand.h"
-#include "GrowProgress.h"
-#include "ParamsCommand.h"
-#include "Presets.h"
-#include "platform/Paths.h"
+#include "app/CliError.h"
+#include "app/Excerpt.h"
+#include "app/GrowCommand.h"
+#include "app/GrowProgress.h"
+#include "app/ParamsCommand.h"
+#include "app/Presets.h"
+#include "host/platform/Paths.h"
 #if defined(TOLVO_WITH_STUDIO)
-#include "StudioCommand.h"
+#include "app/studio/StudioCommand.h"
 #endif
-#include "plugin/Description.h"
+#include "host/plugin/Description.h"
 
 namespace {
+
+// A message of the flag parser is cut at this length: it echoes what it refused, which may be
+// a whole argument of a hundred kilobytes.
+constexpr size_t kParseMessageBytes = 300;
 
 // `argv` in UTF-8, as every path and name in the host.
 int Run(int argc, char** argv)
@@ -143,7 +148,8 @@ int Run(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e); // --help, --version
-        std::cerr << "tolvo: " << e.what() << "\nRun 'tolvo --help' for the commands and their flags.\n";
+        // The flag parser's message echoes the value it refused, however long.
+        std::cerr << "tolvo: " << Excerpt(e.what(), kParseMessageBytes) << "\nRun 'tolvo --help' for the commands and their flags.\n";
         return kExitUsage;
     }
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "Driver.h"
-#include "InProcess.h"
+#include "tests/support/Driver.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "Tolvo.h"
-#include "build/Generator.h"
-#include "model/Container.h"
-#include "model/LargeBlock.h"
+#include "source/object/Tolvo.h"
+#include "host/generate/Generator.h"
+#include "host/model/Container.h"
+#include "host/model/LargeBlock.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 // one write. It prints the ratio beside the target ratio, and the peak memory of the process
 // (the child's maximum resident set) beside its budget: the host's arrays of the tree plus 1.2
 // times the file. Then the default tree to .glb and `tolvo --version`, each against its time
-// target. Figures are medians; on a shared machine they vary from run to run.
+// target. Then one leaf of 200,000 quads on the same four points in every format, against the
+// same tree as .json: an exporter is to stay linear however many polygons share a point.
+// Figures are medians; on a shared machine they vary from run to run.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -23,14 +25,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "InProcess.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
+#include "host/generate/Generator.h"
 
 namespace {
 
@@ -204,6 +207,25 @@ int main(int argc, char** argv)
         seconds = Median(times);
     }
 
+    // Per-corner normals were once found by walking every polygon around a point for every
+    // corner on it: quadratic in how many polygons share a point.
+    const fs::path shared_leaf = folder / "shared-leaf.json";
+    {
+        std::ofstream leaf(shared_leaf);
+        leaf << "{\"points\": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], \"polygons\": [";
+        for (int i = 0; i < 200000; ++i) leaf << (i == 0 ? "" : ", ") << "[0, 1, 2, 3]";
+        leaf << "]}\n";
+    }
+    std::vector<std::pair<std::string, double>> shared = {{".json", 0}, {".glb", 0}, {".gltf", 0}, {".obj", 0}};
+    for (auto& [ext, seconds] : shared) {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i)
+            times.push_back(Spawn({tolvo, "grow", "--set", "TREE_LEVELS=1", "--leaf", shared_leaf.string(), "-o",
+                                   (folder / ("shared" + ext)).string()})
+                                .seconds);
+        seconds = Median(times);
+    }
+
     const Tree big = BuildInProcess(big_params, runs);
     for (Format& f : formats) {
         std::vector<char> bytes(static_cast<size_t>(f.file), 'x');
@@ -228,6 +250,10 @@ int main(int argc, char** argv)
     std::printf("%-18s %10s %10s\n", "start-up", "tolvo ms", "target ms");
     for (const auto& [name, args, target, seconds] : small)
         std::printf("%-18s %10.2f %10.2f\n", name.c_str(), seconds * 1e3, target);
+    std::printf("\n%-18s %10s %10s %7s\n", "shared points to", "tolvo ms", "json ms", "ratio");
+    for (const auto& [ext, seconds] : shared)
+        std::printf("%-18s %10.1f %10.1f %7.2f\n", ext.c_str(), seconds * 1e3, shared.front().second * 1e3,
+                    seconds / shared.front().second);
     if (keep.empty()) fs::remove_all(folder);
     return 0;
 }

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FuzzSupport.h"
-#include "JsonLeafReader.h"
-#include "LeafShape.h"
+#include "fuzz/FuzzSupport.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/LeafShape.h"
 
 namespace tolvo_fuzz {
 

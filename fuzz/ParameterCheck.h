@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "ParameterSettings.h"
-#include "ParameterValue.h"
-#include "plugin/Description.h"
+#include "fuzz/FuzzSupport.h"
+#include "app/ParameterSettings.h"
+#include "app/ParameterValue.h"
+#include "host/plugin/Description.h"
 
 namespace tolvo_fuzz {
 

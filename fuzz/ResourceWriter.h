@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "NumberText.h"
-#include "plugin/Description.h"
-#include "plugin/StringTable.h"
+#include "host/io/NumberText.h"
+#include "host/plugin/Description.h"
+#include "host/plugin/StringTable.h"
 
 namespace tolvo_fuzz {
 

@@ -16,13 +16,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "BuildBudget.h"
-#include "FuzzSupport.h"
-#include "InProcess.h"
+#include "source/object/BuildBudget.h"
+#include "fuzz/FuzzSupport.h"
+#include "tests/support/InProcess.h"
 #include "OtolvoTable.h"
-#include "Tolvo.h"
-#include "build/Generator.h"
-#include "model/Node.h"
+#include "source/object/Tolvo.h"
+#include "host/generate/Generator.h"
+#include "host/model/Node.h"
 
 namespace {
 

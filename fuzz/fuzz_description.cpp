@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "ResourceWriter.h"
-#include "plugin/Description.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceWriter.h"
+#include "host/plugin/Description.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "JsonLeafReader.h"
-#include "LeafCheck.h"
+#include "fuzz/FuzzSupport.h"
+#include "host/io/JsonLeafReader.h"
+#include "fuzz/LeafCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "LeafCheck.h"
-#include "ObjLeafReader.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/LeafCheck.h"
+#include "host/io/ObjLeafReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "CliError.h"
-#include "FuzzSupport.h"
-#include "InProcess.h"
-#include "NumberText.h"
-#include "ParameterCheck.h"
+#include "app/CliError.h"
+#include "fuzz/FuzzSupport.h"
+#include "tests/support/InProcess.h"
+#include "host/io/NumberText.h"
+#include "fuzz/ParameterCheck.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "CliError.h"
-#include "FuzzSupport.h"
-#include "InProcess.h"
-#include "JsonFile.h"
-#include "ParameterCheck.h"
-#include "ParameterValue.h"
+#include "app/CliError.h"
+#include "fuzz/FuzzSupport.h"
+#include "tests/support/InProcess.h"
+#include "host/io/JsonFile.h"
+#include "fuzz/ParameterCheck.h"
+#include "app/ParameterValue.h"
 
 namespace {
 

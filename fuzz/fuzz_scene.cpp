@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "FuzzSupport.h"
-#include "InProcess.h"
-#include "SceneBytes.h"
-#include "scene/SceneCodec.h"
+#include "fuzz/FuzzSupport.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/SceneBytes.h"
+#include "host/scene/SceneCodec.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

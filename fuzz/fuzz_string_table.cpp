@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "ResourceWriter.h"
-#include "model/Text.h"
-#include "plugin/StringTable.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceWriter.h"
+#include "host/model/Text.h"
+#include "host/plugin/StringTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

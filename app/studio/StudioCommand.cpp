@@ -1,20 +1,23 @@
-#include "StudioCommand.h"
+#include "app/studio/StudioCommand.h"
 
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
-#include "CliError.h"
-#include "PluginSession.h"
-#include "StudioServer.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
+#include "app/CliError.h"
+#include "app/PluginSession.h"
+#include "app/studio/StudioServer.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
 
 extern char** environ;
 
@@ -42,12 +45,28 @@ std::string PageFolder()
                              " and " + host::Utf8FromPath(candidates[1]) + ")");
 }
 
-// A folder of its own in the temporary folder, removed with everything in it at the end.
+// Where the scratch folder goes. Every build stages its file there and reads it back, and a
+// commit into a folder on a disk waits for the disk (it syncs the folder), a few milliseconds of
+// each change on a busy machine: so the system's memory-backed folder where it has room to
+// spare, else the temporary folder. TMPDIR, when set, has the last word.
+fs::path ScratchParent()
+{
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr && *tmpdir != '\0') return fs::temp_directory_path();
+    constexpr unsigned long long kRoom = 4ull << 30;
+    struct statvfs shm {};
+    if (statvfs("/dev/shm", &shm) == 0 && static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize >= kRoom &&
+        access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
+// A folder of its own (mode 0700) for the staged files, removed with everything in it at the end.
 class ScratchFolder {
 public:
     ScratchFolder()
     {
-        std::string pattern = host::Utf8FromPath(fs::temp_directory_path() / "tolvo-studio-XXXXXX");
+        std::string pattern = host::Utf8FromPath(ScratchParent() / "tolvo-studio-XXXXXX");
         if (mkdtemp(pattern.data()) == nullptr) throw tolvo_cli::Failure("cannot make a temporary folder for the studio");
         path_ = pattern;
     }

@@ -1,10 +1,11 @@
-#include "StudioServer.h"
+#include "app/studio/StudioServer.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -15,11 +16,13 @@
 
 #include <httplib.h>
 
-#include "CliError.h"
-#include "GrowSteps.h"
-#include "Zip.h"
-#include "ParamsCommand.h"
-#include "platform/Paths.h"
+#include "app/CliError.h"
+#include "app/GrowSteps.h"
+#include "app/studio/Zip.h"
+#include "app/ParamsCommand.h"
+#include "host/io/JsonFile.h"
+#include "host/model/Text.h"
+#include "host/platform/Paths.h"
 
 namespace tolvo_studio {
 
@@ -115,11 +118,7 @@ const char* ContentType(const fs::path& file)
     return nullptr;
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(const std::string& s) { return host::AsciiLower(s); }
 
 std::string ReadFile(const fs::path& path)
 {
@@ -206,9 +205,12 @@ void Replace(std::string& text, const std::string& from, const std::string& to)
 } // namespace
 
 StudioServer::StudioServer(const tolvo_cli::PluginSession& session, const std::string& page, const std::string& scratch)
-    : session_(session), maker_(session, scratch), scratch_(scratch), server_(std::make_unique<httplib::Server>())
+    : session_(session), maker_(session, scratch), gallery_(session.description()), scratch_(scratch),
+      server_(std::make_unique<httplib::Server>())
 {
     files_ = PageFiles(host::PathFromUtf8(page));
+    // The presets' thumbnails join the table under their own prefix, which no page file has.
+    for (const auto& [url, file] : gallery_.thumbnails()) files_[url] = file;
     params_ = tolvo_cli::ParameterListJson(session.description(), tolvo_cli::NewObjectValues(session));
     auto groups = Json::array();
     // The groups that hold parameters of this edition (edition 1.20 has no roots).
@@ -352,6 +354,8 @@ void StudioServer::Route()
     s.Post("/api/export", guarded(&StudioServer::Export));
     s.Post("/api/leaf", guarded(&StudioServer::Leaf));
     s.Post("/api/values", guarded(&StudioServer::Values));
+    s.Get("/api/presets", [this](const httplib::Request&, httplib::Response& response) { Answer(response, 200, gallery_.list()); });
+    s.Get(R"(/api/presets/([^/]+))", guarded(&StudioServer::Preset));
     s.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) { Static(request, response); });
 }
 
@@ -359,23 +363,45 @@ TreeRequest StudioServer::ParseTreeRequest(const httplib::Request& request, std:
 {
     if (request.body.size() > kParamsBodyLimit)
         throw Refusal{413, "the request body is larger than this request takes (" + std::to_string(kParamsBodyLimit) + " bytes)"};
-    Json body;
-    try {
-        body = request.body.empty() ? Json::object() : Json::parse(request.body);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (const size_t at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        throw Refusal{400, "the body is not JSON: " + what};
+    // The readers' own parser: the same nesting limit and NUL check as every JSON file.
+    Json body = Json::object();
+    if (!request.body.empty()) {
+        std::string error;
+        auto parsed = host::io::ParseJsonText(request.body, "body", &error);
+        if (!parsed) {
+            // "body:1:12: what" reads better as "line 1, column 12: what".
+            std::string what = error.substr(std::min(error.size(), std::string("body").size()));
+            unsigned line = 0, column = 0;
+            int used = 0;
+            if (std::sscanf(what.c_str(), ":%u:%u: %n", &line, &column, &used) == 2 && used > 0)
+                what = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what.substr(static_cast<size_t>(used));
+            else if (what.rfind(": ", 0) == 0)
+                what = what.substr(2);
+            throw Refusal{400, "the body is not JSON: " + what};
+        }
+        body = std::move(*parsed);
     }
     if (!body.is_object())
         throw Refusal{400, "the body must be a JSON object, {\"params\": {\"NAME\": value, ...}, \"leaf\": ID}"};
     TreeRequest tree;
-    for (const auto& [key, value] : body.items()) {
+    for (const auto& item : body.items()) {
+        // Named, not bound: clang 14 (the fuzzing build) captures no structured binding.
+        const std::string& key = item.key();
+        const Json& value = item.value();
         if (key == "params") {
             tree.settings = tolvo_cli::SettingsFromJson(session_.description(), value, "params");
         } else if (key == "leaf") {
             if (value.is_null()) continue;
-            if (!value.is_string()) throw Refusal{400, "leaf must be the ID of an uploaded leaf (POST /api/leaf) or null"};
+            if (!value.is_string())
+                throw Refusal{400, "leaf must be the ID of an uploaded leaf (POST /api/leaf) or of a preset's, or null"};
+            if (const auto preset = gallery_.LeafOfId(value.get<std::string>())) {
+                tree.leaf = preset->shape;
+                tree.leaf_name = preset->name;
+                continue;
+            }
+            if (value.get<std::string>().rfind(PresetGallery::kLeafPrefix, 0) == 0)
+                throw Refusal{404, "no preset with a leaf shape has the leaf ID '" + value.get<std::string>() +
+                                       "' (GET /api/presets lists them)"};
             std::lock_guard lock(leaves_mutex_);
             const auto found = std::find_if(leaves_.begin(), leaves_.end(),
                                             [&](const StoredLeaf& l) { return l.id == value.get<std::string>(); });
@@ -504,6 +530,21 @@ void StudioServer::Values(const httplib::Request& request, httplib::Response& re
     for (const tolvo_cli::Setting& s : tree.settings)
         values[s.parameter->name] = s.value ? tolvo_cli::ValueJson(*s.value) : Json(nullptr);
     Answer(response, 200, Json{{"values", std::move(values)}});
+}
+
+void StudioServer::Preset(const httplib::Request& request, httplib::Response& response)
+{
+    const std::string name = request.matches.size() > 1 ? std::string(request.matches[1]) : std::string();
+    const tolvo_cli::Preset* preset = gallery_.Find(name);
+    if (preset == nullptr) throw Refusal{404, gallery_.NotFound(name)};
+    Json values = gallery_.Values(*preset);
+    Json leaf;
+    if (const auto shape = gallery_.Leaf(*preset))
+        leaf = {{"leaf", shape->id}, {"name", shape->name}, {"points", shape->shape->points.size()},
+                {"polygons", shape->shape->polygons.size()}};
+    Answer(response, 200,
+           Json{{"name", preset->name}, {"description", preset->description}, {"values", std::move(values)},
+                {"leaf", std::move(leaf)}});
 }
 
 void StudioServer::Static(const httplib::Request& request, httplib::Response& response)

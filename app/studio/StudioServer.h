@@ -9,6 +9,10 @@
 //   POST /api/leaf?name=FILE.obj|FILE.json   the leaf file as the body -> {"leaf": ID, ...}
 //   POST /api/values   {"params": {...}} -> {"values": {"NAME": value, ...}}: a parameters file
 //                      read as `tolvo grow --params` reads it, in stored units (radians)
+//   GET  /api/presets  the presets of the folder `tolvo presets` reads: [{"name", "description",
+//                      "thumbnail": URL, "leaf", "error"}]; the thumbnails are /presets/FILE
+//   GET  /api/presets/NAME   {"name", "values": {...}, "leaf": {"leaf": ID, ...}|null}: what
+//                      `tolvo grow --preset NAME` applies, its leaf as an ID builds may name
 //
 // Every refusal is JSON, {"error": "..."}, with a 4xx status. Requests whose Host is not an
 // address this server answers to are refused (DNS rebinding), and so are writes from another
@@ -25,8 +29,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PluginSession.h"
-#include "TreeMaker.h"
+#include "app/PluginSession.h"
+#include "app/studio/PresetGallery.h"
+#include "app/studio/TreeMaker.h"
 
 namespace httplib {
 class Server;
@@ -62,12 +67,14 @@ private:
     void Export(const httplib::Request& request, httplib::Response& response);
     void Leaf(const httplib::Request& request, httplib::Response& response);
     void Values(const httplib::Request& request, httplib::Response& response);
+    void Preset(const httplib::Request& request, httplib::Response& response);
     void Static(const httplib::Request& request, httplib::Response& response);
     // Whether a newer build of the same client arrived while this one waited.
     bool Superseded(const std::string& client, uint64_t ticket);
 
     const tolvo_cli::PluginSession& session_;
     TreeMaker maker_;
+    PresetGallery gallery_;
     std::string scratch_;
     std::unique_ptr<httplib::Server> server_;
     std::string address_;

@@ -1,33 +1,39 @@
-#include "TreeMaker.h"
+#include "app/studio/TreeMaker.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "CliError.h"
-#include "GltfWriter.h"
-#include "GrowSteps.h"
-#include "ObjWriter.h"
-#include "OutputFiles.h"
-#include "TreeSummary.h"
-#include "build/Generator.h"
-#include "model/Document.h"
-#include "model/PluginObject.h"
-#include "platform/Paths.h"
-#include "scene/SceneFile.h"
+#include "app/CliError.h"
+#include "host/io/GltfWriter.h"
+#include "app/GrowSteps.h"
+#include "host/io/ObjWriter.h"
+#include "host/io/OutputFiles.h"
+#include "app/TreeSummary.h"
+#include "host/generate/Generator.h"
+#include "host/model/Document.h"
+#include "host/model/PluginObject.h"
+#include "host/platform/Paths.h"
+#include "host/scene/SceneFile.h"
 
 namespace tolvo_studio {
 
 namespace {
 
+// The whole file in one read into a string of its size: a large tree's file is megabytes, which
+// a stream copied into a growing buffer and then out of it again would copy three times.
 std::string ReadBytes(const std::string& path)
 {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(host::PathFromUtf8(path), ec);
     std::ifstream in(host::PathFromUtf8(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in && !in.eof()) throw tolvo_cli::Failure("cannot read back " + path);
-    return bytes.str();
+    if (ec || !in) throw tolvo_cli::Failure("cannot read back " + path);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<uintmax_t>(in.gcount()) != size || in.peek() != std::char_traits<char>::eof())
+        throw tolvo_cli::Failure("cannot read back " + path + ": its size changed while it was read");
+    return bytes;
 }
 
 nlohmann::ordered_json MeshJson(const tolvo_cli::MeshSize& size)

@@ -13,10 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LeafShape.h"
-#include "MaterialTextures.h"
-#include "ParameterSettings.h"
-#include "PluginSession.h"
+#include "host/io/LeafShape.h"
+#include "app/ParameterSettings.h"
+#include "app/PluginSession.h"
+#include "host/io/MaterialTextures.h"
 
 namespace tolvo_studio {
 

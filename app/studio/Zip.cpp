@@ -1,9 +1,9 @@
-#include "Zip.h"
+#include "app/studio/Zip.h"
 
 #include <cstdint>
 #include <span>
 
-#include "scene/Crc32.h"
+#include "host/scene/Crc32.h"
 
 namespace tolvo_studio {
 

@@ -8,7 +8,9 @@
 // playwright-core module (that of the studio tests' build folder by default), TOLVO_CHROMIUM
 // chromium (by default the one on the PATH). The time runs in the page, from the field's change
 // event to the frame after the new tree was put into the scene: the debounce, the request, the
-// build, the .glb's transfer and parsing, and the drawing.
+// build, the .glb's transfer and parsing, and the drawing; the medians of those parts follow
+// (the page's window.studio.phases: to the answer's headers, its body, reading the .glb into the
+// scene, drawing it, and the wait for the next frame).
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -37,16 +39,17 @@ async function measure(label, hash) {
       field.value = String(25 + (i % 2));
       field.dispatchEvent(new Event('change'));
       while (window.studio.drawn === drawn) await new Promise((r) => setTimeout(r, 0));
-      if (i >= 3) out.push(window.studio.drawn - start); // the first ones warm up
+      if (i >= 3) out.push({ total: window.studio.drawn - start, ...window.studio.phases }); // the first ones warm up
     }
     return out;
   }, rounds);
   const stats = await page.evaluate(() => window.studio.last.stats);
   await page.close();
-  times.sort((a, b) => a - b);
-  const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+  const sorted = (k) => times.map((t) => t[k]).sort((a, b) => a - b);
+  const at = (k, q) => { const v = sorted(k); return v[Math.min(v.length - 1, Math.floor(q * v.length))]; };
   console.log(`${label}: ${stats.polygons} polygons, ${(stats.bytes / 1e6).toFixed(2)} MB .glb, build ${stats.build_ms.toFixed(1)} ms;` +
-    ` change to drawn median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, min ${times[0].toFixed(1)} ms (${times.length} changes)`);
+    ` change to drawn median ${at('total', 0.5).toFixed(1)} ms, p90 ${at('total', 0.9).toFixed(1)} ms, min ${sorted('total')[0].toFixed(1)} ms (${times.length} changes)`);
+  console.log(`  medians: ${['answer', 'body', 'parse', 'render', 'frame'].map((k) => `${k} ${at(k, 0.5).toFixed(1)} ms`).join(', ')}`);
 }
 
 try {

@@ -1,4 +1,4 @@
-#include "BarkUv.h"
+#include "host/engine/BarkUv.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "BranchRings.h"
+#include "host/engine/BranchRings.h"
 
 #include <algorithm>
 
-#include "UnionFind.h"
-#include "ZeroArea.h"
+#include "host/engine/UnionFind.h"
+#include "host/engine/ZeroArea.h"
 
 namespace host::engine {
 

@@ -1,6 +1,6 @@
-#include "CleanTriangles.h"
+#include "host/engine/CleanTriangles.h"
 
-#include "ZeroArea.h"
+#include "host/engine/ZeroArea.h"
 
 namespace host::engine {
 

@@ -3,7 +3,7 @@
 #ifndef TOLVO_HOST_ENGINE_CLEANTRIANGLES_H
 #define TOLVO_HOST_ENGINE_CLEANTRIANGLES_H
 
-#include "PartMesh.h"
+#include "host/engine/PartMesh.h"
 
 namespace host::engine {
 

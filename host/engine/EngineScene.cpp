@@ -1,15 +1,15 @@
-#include "EngineScene.h"
+#include "host/engine/EngineScene.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BarkUv.h"
-#include "CleanTriangles.h"
-#include "LevelOfDetail.h"
-#include "PartMesh.h"
-#include "WindData.h"
-#include "WoodSimplify.h"
-#include "ZeroArea.h"
+#include "host/engine/BarkUv.h"
+#include "host/engine/CleanTriangles.h"
+#include "host/engine/LevelOfDetail.h"
+#include "host/engine/PartMesh.h"
+#include "host/engine/WindData.h"
+#include "host/engine/WoodSimplify.h"
+#include "host/engine/ZeroArea.h"
 
 namespace host::engine {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Node.h"
+#include "host/model/Node.h"
 
 namespace host::engine {
 

@@ -1,9 +1,9 @@
-#include "LeafCards.h"
+#include "host/engine/LeafCards.h"
 
 #include <cmath>
 
-#include "UnionFind.h"
-#include "ZeroArea.h"
+#include "host/engine/UnionFind.h"
+#include "host/engine/ZeroArea.h"
 
 namespace host::engine {
 

@@ -1,4 +1,4 @@
-#include "LeafThinning.h"
+#include "host/engine/LeafThinning.h"
 
 #include <algorithm>
 #include <cmath>

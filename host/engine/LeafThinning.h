@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "LeafCards.h"
+#include "host/engine/LeafCards.h"
 
 namespace host::engine {
 

@@ -1,10 +1,10 @@
-#include "LevelOfDetail.h"
+#include "host/engine/LevelOfDetail.h"
 
 #include <cstring>
 #include <map>
 
-#include "LeafThinning.h"
-#include "WoodSimplify.h"
+#include "host/engine/LeafThinning.h"
+#include "host/engine/WoodSimplify.h"
 
 namespace host::engine {
 

@@ -4,7 +4,7 @@
 #ifndef TOLVO_HOST_ENGINE_LEVELOFDETAIL_H
 #define TOLVO_HOST_ENGINE_LEVELOFDETAIL_H
 
-#include "PartMesh.h"
+#include "host/engine/PartMesh.h"
 
 namespace host::engine {
 

@@ -1,8 +1,8 @@
-#include "PartMesh.h"
+#include "host/engine/PartMesh.h"
 
 #include <cmath>
 
-#include "WindTag.h"
+#include "host/engine/WindTag.h"
 
 namespace host::engine {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "PointGrid.h"
-#include "WindData.h"
-#include "model/Node.h"
+#include "host/engine/PointGrid.h"
+#include "host/engine/WindData.h"
+#include "host/model/Node.h"
 
 namespace host::engine {
 

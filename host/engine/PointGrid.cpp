@@ -1,4 +1,4 @@
-#include "PointGrid.h"
+#include "host/engine/PointGrid.h"
 
 #include <algorithm>
 #include <cmath>

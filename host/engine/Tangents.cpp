@@ -1,4 +1,4 @@
-#include "Tangents.h"
+#include "host/engine/Tangents.h"
 
 #include <array>
 #include <cmath>

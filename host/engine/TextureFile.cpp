@@ -1,10 +1,10 @@
-#include "TextureFile.h"
+#include "host/engine/TextureFile.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
-#include "platform/Paths.h"
+#include "host/platform/Paths.h"
 
 namespace host::engine {
 

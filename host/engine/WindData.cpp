@@ -1,9 +1,9 @@
-#include "WindData.h"
+#include "host/engine/WindData.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "LeafCards.h"
+#include "host/engine/LeafCards.h"
 
 namespace host::engine {
 

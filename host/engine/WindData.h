@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "BranchRings.h"
+#include "host/engine/BranchRings.h"
 
 namespace host::engine {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "WindData.h"
-#include "model/Node.h"
+#include "host/engine/WindData.h"
+#include "host/model/Node.h"
 
 namespace host::engine {
 

@@ -1,4 +1,4 @@
-#include "WoodSimplify.h"
+#include "host/engine/WoodSimplify.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <dlfcn.h>
 #endif
 
-#include "UnionFind.h"
-#include "ZeroArea.h"
+#include "host/engine/UnionFind.h"
+#include "host/engine/ZeroArea.h"
 
 namespace host::engine {
 

@@ -1,4 +1,4 @@
-#include "ZeroArea.h"
+#include "host/engine/ZeroArea.h"
 
 #include <cmath>
 

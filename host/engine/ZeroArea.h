@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "PointGrid.h"
-#include "tolvo_host_api.h"
+#include "host/engine/PointGrid.h"
+#include "sdk/tolvo_host_api.h"
 
 namespace host::engine {
 

@@ -1,4 +1,4 @@
-#include "CornerNormals.h"
+#include "host/io/CornerNormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "Parallel.h"
+#include "host/io/Parallel.h"
 
 namespace host::io {
 

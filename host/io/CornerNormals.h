@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "Handedness.h"
-#include "model/LargeBlock.h"
-#include "model/Node.h"
+#include "host/io/Handedness.h"
+#include "host/model/LargeBlock.h"
+#include "host/model/Node.h"
 
 namespace host::io {
 

@@ -1,4 +1,4 @@
-#include "ExportMesh.h"
+#include "host/io/ExportMesh.h"
 
 #include <cmath>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "CornerNormals.h"
-#include "Handedness.h"
-#include "model/Node.h"
+#include "host/io/CornerNormals.h"
+#include "host/io/Handedness.h"
+#include "host/model/Node.h"
 
 namespace host::io {
 

@@ -1,4 +1,4 @@
-#include "GltfWriter.h"
+#include "host/io/GltfWriter.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ExportMesh.h"
-#include "Materials.h"
-#include "Tangents.h"
-#include "WindTag.h"
-#include "ZeroArea.h"
-#include "platform/Paths.h"
+#include "host/io/ExportMesh.h"
+#include "host/io/Materials.h"
+#include "host/platform/Paths.h"
+#include "host/engine/Tangents.h"
+#include "host/engine/WindTag.h"
+#include "host/engine/ZeroArea.h"
 
 namespace host::io {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tolvo_host_api.h"
+#include "sdk/tolvo_host_api.h"
 
 namespace host::io {
 

@@ -1,12 +1,14 @@
-#include "JsonFile.h"
+#include "host/io/JsonFile.h"
 
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "platform/Paths.h"
-#include "scene/FileBytes.h"
+#include "host/platform/Paths.h"
+#include "host/scene/FileBytes.h"
 
 namespace host::io {
 
@@ -65,9 +67,23 @@ std::string Unacceptable(std::string_view text, size_t& at)
 
 // Builds the document as the library's own reader would, but finds a key already given in
 // an object with a hash table: the library's ordered objects look every key up one by one,
-// which makes an object of n keys take n² steps.
+// which makes an object of n keys take n² steps. An object's members are gathered beside it
+// and moved into it when it closes: its pairs hold a const key, so that a vector of them
+// copies every member, however large, each time it grows (a leaf's "polygons" copied its
+// whole "points" array).
 class Builder {
 public:
+    Builder() = default;
+    // A document cut short by a lack of memory is released while that exception unwinds.
+    ~Builder()
+    {
+        for (Open_& o : open_)
+            for (auto& member : o.members) ReleaseJson(member.second);
+        ReleaseJson(root_);
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
     bool null() { return Value(Json(nullptr)); }
     bool boolean(bool v) { return Value(Json(v)); }
     bool number_integer(Json::number_integer_t v) { return Value(Json(v)); }
@@ -102,7 +118,8 @@ public:
 private:
     struct Open_ {
         Json* value;
-        std::unordered_map<std::string, size_t> keys; // of an object: each key's place
+        std::unordered_map<std::string, size_t> keys;         // of an object: each key's place
+        std::vector<std::pair<std::string, Json>> members;    // of an object, until it closes
     };
 
     // Puts `v` into the innermost open array or object (or makes it the document) and answers
@@ -119,15 +136,13 @@ private:
             array.push_back(std::move(v));
             return &array.back();
         }
-        // The ordered object is a vector of pairs underneath: placed by position, not looked up.
-        auto& object = static_cast<Json::object_t::Container&>(*o.value->get_ptr<Json::object_t*>());
-        const auto [it, fresh] = o.keys.emplace(key_, object.size());
+        const auto [it, fresh] = o.keys.emplace(key_, o.members.size());
         if (!fresh) {
-            object[it->second].second = std::move(v);
-            return &object[it->second].second;
+            o.members[it->second].second = std::move(v);
+            return &o.members[it->second].second;
         }
-        object.emplace_back(std::move(key_), std::move(v));
-        return &object.back().second;
+        o.members.emplace_back(std::move(key_), std::move(v));
+        return &o.members.back().second;
     }
 
     bool Value(Json&& v)
@@ -137,21 +152,28 @@ private:
     }
 
     // The containers on the stack are never moved while they are open: their parents take
-    // nothing new until they close.
+    // nothing new until they close, and the stack keeps its entries in place.
     bool Open(Json&& v)
     {
-        open_.push_back({Place(std::move(v)), {}});
+        open_.push_back({Place(std::move(v)), {}, {}});
         return true;
     }
 
     bool Close()
     {
+        Open_& o = open_.back();
+        if (o.value->is_object()) {
+            // The ordered object is a vector of pairs underneath: filled by position, once.
+            auto& object = static_cast<Json::object_t::Container&>(*o.value->get_ptr<Json::object_t*>());
+            object.reserve(o.members.size());
+            for (auto& [key, value] : o.members) object.emplace_back(std::move(key), std::move(value));
+        }
         open_.pop_back();
         return true;
     }
 
     Json root_;
-    std::vector<Open_> open_;
+    std::deque<Open_> open_;
     std::string key_;
     std::string error_;
     size_t error_position_ = 0;
@@ -256,6 +278,23 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::string* er
     // line, where it would make the first statement unknown and every line number after wrong.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     return text;
+}
+
+void ReleaseJson(nlohmann::ordered_json& json) noexcept
+{
+    // Each member is emptied before it is removed, so that its own destructor has no list to
+    // make; an emptied vector's capacity is kept until the end, and reserve(0) allocates nothing.
+    if (auto* array = json.get_ptr<Json::array_t*>()) {
+        while (!array->empty()) {
+            ReleaseJson(array->back());
+            array->pop_back();
+        }
+    } else if (auto* object = json.get_ptr<Json::object_t*>()) {
+        while (!object->empty()) {
+            ReleaseJson(object->back().second);
+            object->pop_back();
+        }
+    }
 }
 
 std::optional<nlohmann::ordered_json> ParseJsonText(std::string_view text, const std::string& file, std::string* error)

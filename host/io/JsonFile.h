@@ -28,6 +28,29 @@ std::optional<nlohmann::ordered_json> ReadJsonFile(const std::string& path, std:
 // The same for JSON text already in memory; `file` names it in the messages.
 std::optional<nlohmann::ordered_json> ParseJsonText(std::string_view text, const std::string& file, std::string* error);
 
+// Empties `json` member by member, deepest first, allocating nothing. The library's own
+// destructor first moves every member of an array or an object into a list of its own, an
+// allocation as large as the document is wide: under a memory limit it fails inside a
+// destructor, which ends the process. Recursive: for documents these readers made, which nest
+// at most kMaxJsonDepth deep.
+void ReleaseJson(nlohmann::ordered_json& json) noexcept;
+
+// Releases a document read by these functions when it goes out of scope, also while an
+// exception (a lack of memory) unwinds past it.
+class JsonRelease {
+public:
+    explicit JsonRelease(std::optional<nlohmann::ordered_json>& json) : json_(json) {}
+    ~JsonRelease()
+    {
+        if (json_) ReleaseJson(*json_);
+    }
+    JsonRelease(const JsonRelease&) = delete;
+    JsonRelease& operator=(const JsonRelease&) = delete;
+
+private:
+    std::optional<nlohmann::ordered_json>& json_;
+};
+
 // A step into a document: a member's key or an array's index.
 using JsonStep = std::variant<std::string, size_t>;
 

@@ -1,10 +1,10 @@
-#include "JsonLeafReader.h"
+#include "host/io/JsonLeafReader.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
 
-#include "JsonFile.h"
+#include "host/io/JsonFile.h"
 
 namespace host::io {
 
@@ -113,6 +113,7 @@ LeafReadResult ReadJsonLeaf(const std::string& path, const JsonLeafOptions& opti
     if (!text) return result;
     auto json = ParseJsonText(*text, path, &result.error);
     if (!json) return result;
+    const JsonRelease release(json);
     try {
         result.shape = Parse(*json, options);
     } catch (const Failure& f) {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "LeafShape.h"
+#include "host/io/LeafShape.h"
 
 namespace host::io {
 

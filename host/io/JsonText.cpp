@@ -1,10 +1,10 @@
-#include "JsonText.h"
+#include "host/io/JsonText.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "NumberText.h"
-#include "model/Text.h"
+#include "host/io/NumberText.h"
+#include "host/model/Text.h"
 
 namespace host::io {
 

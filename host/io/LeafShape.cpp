@@ -1,8 +1,9 @@
-#include "LeafShape.h"
+#include "host/io/LeafShape.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 namespace host::io {
 
@@ -37,13 +38,16 @@ bool InsideOrOn(const P2& p, const P2& a, const P2& b, const P2& c, double eps)
 
 } // namespace
 
-bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string& why)
+bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string* error)
 {
+    const auto fail = [error](std::string why) {
+        if (error != nullptr) *error = std::move(why);
+        return false;
+    };
     triangles.clear();
     const size_t n = corners.size();
     if (n < 3) {
-        why = "a face needs at least 3 corners";
-        return false;
+        return fail("a face needs at least 3 corners");
     }
     // The face's normal by Newell's method, which holds for concave faces and for corners
     // slightly off one plane; its length is twice the area.
@@ -65,8 +69,7 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
     const double eps = size * size * 1e-12; // an area that is no area at this size
     const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     if (!(size > 0) || !(length > eps)) {
-        why = "its corners lie on one line or in one point: the face has no area";
-        return false;
+        return fail("its corners lie on one line or in one point: the face has no area");
     }
     // Seen along the normal's largest axis, turned so that the face runs counter-clockwise.
     const int axis = std::fabs(normal[0]) >= std::fabs(normal[1]) && std::fabs(normal[0]) >= std::fabs(normal[2]) ? 0
@@ -83,8 +86,7 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
         const P2& a = p[i];
         const P2& b = p[(i + 1) % n];
         if (std::fabs(a.x - b.x) <= size * 1e-12 && std::fabs(a.y - b.y) <= size * 1e-12) {
-            why = "corners " + std::to_string(i + 1) + " and " + std::to_string((i + 1) % n + 1) + " are in the same place";
-            return false;
+            return fail("corners " + std::to_string(i + 1) + " and " + std::to_string((i + 1) % n + 1) + " are in the same place");
         }
     }
 
@@ -101,23 +103,21 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
         if (!(cross > eps)) convex = false;
         turning += std::atan2(cross, dot);
     }
-    if (convex && std::fabs(turning - 6.283185307179586) < 1e-6) {
+    if (convex && std::fabs(turning - 2 * std::numbers::pi) < 1e-6) {
         for (size_t i = 1; i + 1 < n; ++i) triangles.push_back({0, i, i + 1});
         return true;
     }
 
     if (n > kMaxConcaveCorners) {
-        why = "a concave face of " + std::to_string(n) + " corners; a leaf shape's concave faces take at most " +
-              std::to_string(kMaxConcaveCorners) + " (split it into smaller faces)";
-        return false;
+        return fail("a concave face of " + std::to_string(n) + " corners; a leaf shape's concave faces take at most " +
+                    std::to_string(kMaxConcaveCorners) + " (split it into smaller faces)");
     }
     // Ear clipping holds for simple faces only: one whose edges cross is refused first.
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 2; j < n; ++j) {
             if (i == 0 && j == n - 1) continue; // neighbours through the last edge
             if (Touch(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n], eps)) {
-                why = "its edges cross (edge " + std::to_string(i + 1) + " and edge " + std::to_string(j + 1) + ")";
-                return false;
+                return fail("its edges cross (edge " + std::to_string(i + 1) + " and edge " + std::to_string(j + 1) + ")");
             }
         }
     std::vector<size_t> left(n);
@@ -140,8 +140,7 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
             k = k == 0 ? 0 : k - 1;
             tried = 0;
         } else if (++tried > m) {
-            why = "no triangle can be cut from it: it folds over itself";
-            return false;
+            return fail("no triangle can be cut from it: it folds over itself");
         } else {
             k = (k + 1) % m;
         }

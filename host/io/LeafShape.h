@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Node.h"
+#include "host/model/Node.h"
 
 namespace host::io {
 
@@ -21,6 +21,10 @@ struct LeafShape {
     std::vector<TvUVWQuad> uvw;
 };
 
+// What a leaf reader answers: the shape, or the reason why there is none; the readers'
+// counterpart of the exporters' WriteResult. The rest of the host answers whether it did its
+// work (a bool, an optional or a pointer) and writes the reason to a `std::string* error`,
+// which may be null.
 struct LeafReadResult {
     std::optional<LeafShape> shape;
     std::string error; // "<file>:<line>: <what>" where a line can be named
@@ -28,12 +32,12 @@ struct LeafReadResult {
 
 // Splits a face of three or more corners, given in order around it, into triangles of corner
 // numbers (0 to n − 1) that turn the way the face turns: a fan from the first corner where the
-// face is convex, ear clipping where it is not. False, with the reason, when the face is
+// face is convex, ear clipping where it is not. False, with the reason in *error, when the face is
 // degenerate: its corners on one line or in one point, two neighbouring ones in the same
 // place, edges that cross, or a concave face of more than kMaxConcaveCorners corners (ear
 // clipping takes time quadratic in the corners).
 inline constexpr size_t kMaxConcaveCorners = 256;
-bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string& why);
+bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string* error);
 
 // What makes `object` unfit for a leaf shape or an exported file: a polygon naming a point it
 // does not have, a point or texture coordinate that is no finite number or beyond the range of

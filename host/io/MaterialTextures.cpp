@@ -1,6 +1,6 @@
-#include "MaterialTextures.h"
+#include "host/io/MaterialTextures.h"
 
-#include "platform/Paths.h"
+#include "host/platform/Paths.h"
 
 namespace host::io {
 

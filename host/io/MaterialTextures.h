@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "OutputFiles.h"
-#include "TextureFile.h"
+#include "host/io/OutputFiles.h"
+#include "host/engine/TextureFile.h"
 
 namespace host::io {
 

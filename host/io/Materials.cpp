@@ -1,4 +1,4 @@
-#include "Materials.h"
+#include "host/io/Materials.h"
 
 namespace host::io {
 

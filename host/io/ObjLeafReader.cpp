@@ -1,16 +1,18 @@
-#include "ObjLeafReader.h"
+#include "host/io/ObjLeafReader.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include <tiny_obj_loader.h>
 
-#include "Handedness.h"
-#include "JsonFile.h"
+#include "host/io/Handedness.h"
+#include "host/io/JsonFile.h"
 
 namespace host::io {
 
@@ -66,11 +68,15 @@ public:
             size_t end = i;
             while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
             std::string_view line = text.substr(i, end - i);
+            const size_t line_start = i;
             ++line_no;
             if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
             i = end + 1;
+            const size_t line_length = line.size();
             if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-            if (!Line(Words(line), line_no, error)) return false;
+            const auto words = Words(line);
+            if (!words.empty() && words[0] == "vw") ignored_.push_back({line_start, line_length});
+            if (!Line(words, line_no, error)) return false;
             if (end >= text.size()) break;
         }
         for (const Pending& p : pending_) {
@@ -89,6 +95,14 @@ public:
     };
     // Every face statement, in the file's order.
     const std::vector<Face>& faces() const { return faces_; }
+
+    // The lines the OBJ library is not to see, as offset and length in the text: its vertex
+    // weights (vw), which a leaf shape has no use for and which the library reads without a
+    // check (a joint number beyond the range of an int is undefined behaviour there).
+    struct Span {
+        size_t at, length;
+    };
+    const std::vector<Span>& ignored() const { return ignored_; }
 
 private:
     struct Pending {
@@ -172,6 +186,7 @@ private:
     int64_t vertices_ = 0, texcoords_ = 0, normals_ = 0;
     std::vector<Pending> pending_;
     std::vector<Face> faces_;
+    std::vector<Span> ignored_;
 };
 
 } // namespace
@@ -183,6 +198,8 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
     if (!text) return result;
     StatementCheck check(path);
     if (!check.Run(*text, &result.error)) return result;
+    // Blanked in place, so that every other line keeps its number.
+    for (const auto& span : check.ignored()) std::fill_n(text->begin() + static_cast<std::ptrdiff_t>(span.at), span.length, ' ');
     const auto at = [&](size_t line) { return path + ":" + std::to_string(line) + ": "; };
 
     tinyobj::ObjReaderConfig config;
@@ -280,7 +297,7 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
             else if (n == 4) add({0, 1, 2, 3});
             else {
                 // The host's polygons have four corners at most: a larger face becomes triangles.
-                if (!TriangulateFace(corner_point, triangles, why)) {
+                if (!TriangulateFace(corner_point, triangles, &why)) {
                     result.error = at(line) + "a face of " + std::to_string(n) + " corners cannot be split into triangles: " + why;
                     return result;
                 }

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "LeafShape.h"
+#include "host/io/LeafShape.h"
 
 namespace host::io {
 

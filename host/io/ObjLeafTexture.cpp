@@ -1,4 +1,4 @@
-#include "ObjLeafTexture.h"
+#include "host/io/ObjLeafTexture.h"
 
 #include <fstream>
 #include <iterator>
@@ -6,7 +6,7 @@
 
 #include <tiny_obj_loader.h>
 
-#include "platform/Paths.h"
+#include "host/platform/Paths.h"
 
 namespace host::io {
 

@@ -1,4 +1,4 @@
-#include "ObjWriter.h"
+#include "host/io/ObjWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <map>
 #include <vector>
 
-#include "ExportMesh.h"
-#include "Materials.h"
-#include "NumberText.h"
-#include "ZeroArea.h"
-#include "platform/Paths.h"
+#include "host/io/ExportMesh.h"
+#include "host/io/Materials.h"
+#include "host/io/NumberText.h"
+#include "host/platform/Paths.h"
+#include "host/engine/ZeroArea.h"
 
 namespace host::io {
 

@@ -10,11 +10,11 @@
 
 #include <string>
 
-#include "MaterialTextures.h"
-#include "OutputFiles.h"
-#include "Progress.h"
-#include "WriteResult.h"
-#include "model/Node.h"
+#include "host/io/OutputFiles.h"
+#include "host/io/Progress.h"
+#include "host/io/WriteResult.h"
+#include "host/model/Node.h"
+#include "host/io/MaterialTextures.h"
 
 namespace host::io {
 

@@ -1,8 +1,7 @@
-#include "OutputFiles.h"
+#include "host/io/OutputFiles.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,7 +26,8 @@
 #include <unistd.h>
 #endif
 
-#include "platform/Paths.h"
+#include "host/platform/Paths.h"
+#include "host/model/Text.h"
 
 namespace host::io {
 
@@ -144,7 +144,10 @@ void InstallSignalHandlers()
         std::signal(SIGINT, RemoveTemporariesAndDie);
         std::signal(SIGTERM, RemoveTemporariesAndDie);
 #else
-        for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        // SIGPIPE comes when the standard output is a pipe closed early (the run's message
+        // is written before the commit, while the temporaries exist), SIGXFSZ when a file
+        // passes the process's file-size limit: both end the process as the others do.
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
             struct sigaction old {};
             if (sigaction(s, nullptr, &old) != 0) continue;
             // A signal ignored (nohup) or handled by the program already is left alone.
@@ -435,10 +438,7 @@ bool SameFile(const std::string& a, const std::string& b)
     if (wa == wb) return true;
 #elif defined(__APPLE__)
     // So do macOS's by default (here for ASCII letters).
-    std::string sa = pa.native(), sb = pb.native();
-    for (char& c : sa) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : sb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (sa == sb) return true;
+    if (SameIgnoringAsciiCase(pa.native(), pb.native())) return true;
 #endif
     return false;
 }

@@ -1,13 +1,13 @@
-#include "SceneDump.h"
+#include "host/io/SceneDump.h"
 
 #include <algorithm>
 #include <array>
 #include <type_traits>
 #include <vector>
 
-#include "JsonText.h"
-#include "NumberText.h"
-#include "Parallel.h"
+#include "host/io/JsonText.h"
+#include "host/io/NumberText.h"
+#include "host/io/Parallel.h"
 
 namespace host::io {
 

@@ -19,11 +19,11 @@
 
 #include <string>
 
-#include "OutputFiles.h"
-#include "Progress.h"
-#include "WriteResult.h"
-#include "model/Container.h"
-#include "model/Node.h"
+#include "host/io/OutputFiles.h"
+#include "host/io/Progress.h"
+#include "host/io/WriteResult.h"
+#include "host/model/Container.h"
+#include "host/model/Node.h"
 
 namespace host::io {
 

@@ -1,4 +1,5 @@
-// What an exporter answers: whether it wrote its files, and why not.
+// What an exporter answers: whether it wrote its files, and why not (LeafShape.h's
+// LeafReadResult is the leaf readers' counterpart).
 #ifndef TOLVO_HOST_IO_WRITERESULT_H
 #define TOLVO_HOST_IO_WRITERESULT_H
 

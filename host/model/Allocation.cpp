@@ -1,4 +1,4 @@
-#include "Allocation.h"
+#include "host/model/Allocation.h"
 
 #include <atomic>
 

@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "Allocation.h"
-#include "LargeBlock.h"
+#include "host/model/Allocation.h"
+#include "host/model/LargeBlock.h"
 
 namespace host {
 

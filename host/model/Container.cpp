@@ -1,4 +1,4 @@
-#include "Container.h"
+#include "host/model/Container.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Node.h"
+#include "host/model/Node.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "HyperFile.h"
+#include "host/model/HyperFile.h"
 
-#include "Text.h"
+#include "host/model/Text.h"
 
 namespace host {
 

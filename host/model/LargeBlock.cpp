@@ -1,4 +1,4 @@
-#include "LargeBlock.h"
+#include "host/model/LargeBlock.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "Node.h"
+#include "host/model/Node.h"
 
 #include <algorithm>
 
-#include "Allocation.h"
-#include "PluginObject.h"
+#include "host/model/Allocation.h"
+#include "host/model/PluginObject.h"
 
 namespace host {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Array.h"
-#include "Container.h"
-#include "Select.h"
-#include "tolvo_host_api.h"
+#include "host/model/Array.h"
+#include "host/model/Container.h"
+#include "host/model/Select.h"
+#include "sdk/tolvo_host_api.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
-#include "PluginObject.h"
+#include "host/model/PluginObject.h"
 
-#include "HyperFile.h"
-#include "Node.h"
+#include "host/model/HyperFile.h"
+#include "host/model/Node.h"
 
 namespace host {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tolvo_host_api.h"
+#include "sdk/tolvo_host_api.h"
 
 namespace host {
 

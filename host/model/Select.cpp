@@ -1,4 +1,4 @@
-#include "Select.h"
+#include "host/model/Select.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "host/model/Text.h"
 
 namespace host {
 
@@ -63,8 +63,7 @@ bool IsUtf8(std::string_view text)
 std::string AsciiLower(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = AsciiLower(c);
     return out;
 }
 

@@ -19,6 +19,7 @@ bool IsUtf8(std::string_view text);
 // `text` with A to Z made a to z and every other byte kept, whatever the locale: names, flags
 // and file extensions are ASCII words.
 std::string AsciiLower(std::string_view text);
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // Whether a and b are equal when A to Z count as a to z.
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "host/platform/Paths.h"
 
 #if defined(_WIN32)
 #include <windows.h>

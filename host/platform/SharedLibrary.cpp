@@ -1,6 +1,6 @@
-#include "SharedLibrary.h"
+#include "host/platform/SharedLibrary.h"
 
-#include "Paths.h"
+#include "host/platform/Paths.h"
 
 #include <cerrno>
 #include <cstdint>

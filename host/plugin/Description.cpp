@@ -1,4 +1,4 @@
-#include "Description.h"
+#include "host/plugin/Description.h"
 
 #include <cctype>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "ResourceText.h"
-#include "model/Text.h"
+#include "host/plugin/ResourceText.h"
+#include "host/model/Text.h"
 
 namespace host {
 

@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Container.h"
+#include "host/model/Container.h"
 
 namespace host {
 
-// Radians in a degree: what a parameter of UNIT DEGREE is shown in.
+// Radians in a degree, and degrees in a radian: what a parameter of UNIT DEGREE is shown in.
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 enum class Unit { None, Degree, Length };
 

@@ -1,18 +1,18 @@
-#include "Loader.h"
+#include "host/plugin/Loader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <system_error>
 
-#include "Registry.h"
-#include "Resources.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
-#include "table/HostTable.h"
+#include "host/plugin/Registry.h"
+#include "host/plugin/Resources.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
+#include "host/table/HostTable.h"
+#include "host/model/Text.h"
 
 namespace host {
 
@@ -25,7 +25,7 @@ bool IsLibraryExtension(const fs::path& extension)
 {
     std::string e = Utf8FromPath(extension);
 #if defined(_WIN32) || defined(__APPLE__)
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    e = AsciiLower(e);
 #endif
     return e == SharedLibrary::Extension();
 }

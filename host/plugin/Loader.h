@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "PluginContext.h"
-#include "platform/SharedLibrary.h"
+#include "host/plugin/PluginContext.h"
+#include "host/platform/SharedLibrary.h"
 
 namespace host {
 

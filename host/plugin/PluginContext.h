@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "tolvo_host_api.h"
+#include "sdk/tolvo_host_api.h"
 
 namespace host {
 

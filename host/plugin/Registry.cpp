@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "host/plugin/Registry.h"
 
 #include <algorithm>
 

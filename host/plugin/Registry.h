@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/PluginObject.h"
+#include "host/model/PluginObject.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "ResourceText.h"
+#include "host/plugin/ResourceText.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "Resources.h"
+#include "host/plugin/Resources.h"
 
 #if TOLVO_HAVE_TIFF
 #include <tiffio.h>
@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <mutex>
 
-#include "Description.h"
-#include "StringTable.h"
-#include "platform/Paths.h"
-#include "scene/FileBytes.h"
+#include "host/plugin/Description.h"
+#include "host/plugin/StringTable.h"
+#include "host/platform/Paths.h"
+#include "host/scene/FileBytes.h"
 
 namespace host {
 

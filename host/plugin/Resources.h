@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginContext.h"
+#include "host/plugin/PluginContext.h"
 
 namespace host {
 

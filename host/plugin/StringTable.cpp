@@ -1,7 +1,7 @@
-#include "StringTable.h"
+#include "host/plugin/StringTable.h"
 
-#include "ResourceText.h"
-#include "model/Text.h"
+#include "host/plugin/ResourceText.h"
+#include "host/model/Text.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "ByteReader.h"
+#include "host/scene/ByteReader.h"
 
 #include <bit>
 
-#include "model/Text.h"
+#include "host/model/Text.h"
 
 namespace host {
 

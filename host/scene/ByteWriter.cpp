@@ -1,4 +1,4 @@
-#include "ByteWriter.h"
+#include "host/scene/ByteWriter.h"
 
 #include <bit>
 

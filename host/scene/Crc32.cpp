@@ -1,4 +1,4 @@
-#include "Crc32.h"
+#include "host/scene/Crc32.h"
 
 #include <array>
 

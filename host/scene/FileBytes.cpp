@@ -1,4 +1,4 @@
-#include "FileBytes.h"
+#include "host/scene/FileBytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/Paths.h"
+#include "host/platform/Paths.h"
 
 namespace host {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Document.h"
+#include "host/model/Document.h"
 
 namespace host {
 

@@ -4,13 +4,13 @@
 #include <limits>
 #include <new>
 
-#include "ByteReader.h"
-#include "Crc32.h"
-#include "SceneCodec.h"
-#include "SceneFormat.h"
-#include "model/HyperFile.h"
-#include "model/PluginObject.h"
-#include "plugin/Registry.h"
+#include "host/scene/ByteReader.h"
+#include "host/scene/Crc32.h"
+#include "host/scene/SceneCodec.h"
+#include "host/scene/SceneFormat.h"
+#include "host/model/HyperFile.h"
+#include "host/model/PluginObject.h"
+#include "host/plugin/Registry.h"
 
 namespace host {
 namespace {

@@ -3,13 +3,13 @@
 #include <type_traits>
 #include <variant>
 
-#include "ByteWriter.h"
-#include "Crc32.h"
-#include "SceneCodec.h"
-#include "SceneFormat.h"
-#include "model/HyperFile.h"
-#include "model/PluginObject.h"
-#include "model/Text.h"
+#include "host/scene/ByteWriter.h"
+#include "host/scene/Crc32.h"
+#include "host/scene/SceneCodec.h"
+#include "host/scene/SceneFormat.h"
+#include "host/model/HyperFile.h"
+#include "host/model/PluginObject.h"
+#include "host/model/Text.h"
 
 namespace host {
 namespace {

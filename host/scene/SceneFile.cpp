@@ -1,10 +1,10 @@
-#include "SceneFile.h"
+#include "host/scene/SceneFile.h"
 
 #include <vector>
 
-#include "FileBytes.h"
-#include "SceneCodec.h"
-#include "SceneFormat.h"
+#include "host/scene/FileBytes.h"
+#include "host/scene/SceneCodec.h"
+#include "host/scene/SceneFormat.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "model/Document.h"
+#include "host/model/Document.h"
 
 namespace host {
 

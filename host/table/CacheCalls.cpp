@@ -1,6 +1,6 @@
 // A generator's cache and dirty state.
-#include "Fill.h"
-#include "Handles.h"
+#include "host/table/Fill.h"
+#include "host/table/Handles.h"
 
 namespace host {
 namespace {

@@ -1,7 +1,7 @@
 // Parameter containers as plug-ins reach them. A plug-in's own writes do not mark its object
 // dirty: a build that stores its version text and box must not ask for the next build.
-#include "Fill.h"
-#include "Handles.h"
+#include "host/table/Fill.h"
+#include "host/table/Handles.h"
 
 namespace host {
 namespace {

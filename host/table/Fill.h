@@ -2,7 +2,7 @@
 #ifndef TOLVO_HOST_FILL_H
 #define TOLVO_HOST_FILL_H
 
-#include "tolvo_host_api.h"
+#include "sdk/tolvo_host_api.h"
 
 namespace host {
 

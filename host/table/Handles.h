@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "model/Container.h"
-#include "model/Node.h"
-#include "model/Select.h"
-#include "tolvo_host_api.h"
+#include "host/model/Container.h"
+#include "host/model/Node.h"
+#include "host/model/Select.h"
+#include "sdk/tolvo_host_api.h"
 
 namespace host {
 

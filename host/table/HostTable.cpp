@@ -1,6 +1,6 @@
-#include "HostTable.h"
+#include "host/table/HostTable.h"
 
-#include "Fill.h"
+#include "host/table/Fill.h"
 
 namespace host {
 

@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "Fill.h"
-#include "Handles.h"
-#include "model/Allocation.h"
-#include "model/Text.h"
+#include "host/table/Fill.h"
+#include "host/table/Handles.h"
+#include "host/model/Allocation.h"
+#include "host/model/Text.h"
 
 namespace host {
 

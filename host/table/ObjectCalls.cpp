@@ -1,9 +1,9 @@
 // Nodes and objects.
 #include <memory>
 
-#include "Fill.h"
-#include "Handles.h"
-#include "model/PluginObject.h"
+#include "host/table/Fill.h"
+#include "host/table/Handles.h"
+#include "host/model/PluginObject.h"
 
 namespace host {
 namespace {

@@ -2,12 +2,12 @@
 #include <cstring>
 #include <memory>
 
-#include "Fill.h"
-#include "Handles.h"
-#include "model/HyperFile.h"
-#include "plugin/Description.h"
-#include "plugin/Registry.h"
-#include "plugin/Resources.h"
+#include "host/table/Fill.h"
+#include "host/table/Handles.h"
+#include "host/model/HyperFile.h"
+#include "host/plugin/Description.h"
+#include "host/plugin/Registry.h"
+#include "host/plugin/Resources.h"
 
 namespace host {
 namespace {

@@ -1,7 +1,7 @@
 // Tags, UVW data and selections.
-#include "Fill.h"
-#include "Handles.h"
-#include "build/FillProgress.h"
+#include "host/table/Fill.h"
+#include "host/table/Handles.h"
+#include "host/generate/FillProgress.h"
 
 namespace host {
 namespace {

@@ -8,12 +8,13 @@
 #include <functional>
 #include <limits>
 
-#include "Run.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
-#include "SceneFixture.h"
-#include "model/Node.h"
-#include "scene/SceneFile.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
+#include "Otolvo.h"
+#include "tests/support/SceneFixture.h"
+#include "host/model/Node.h"
+#include "host/scene/SceneFile.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
     dir.Write("params_deep.json", "{\"TREE_LEVELS\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
     dir.Write("leaf_deep.json", std::string(100000, '[') + std::string(100000, ']'));
     dir.Write("tree.glb", "the file from before");
+    // One byte over the limit of a parameters or leaf file, without a byte on the disk.
+    for (const char* name : {"params_huge.json", "leaf_huge.obj"}) {
+        dir.Write(name, "");
+        std::filesystem::resize_file(dir.path() / name, (uintmax_t{256} << 20) + 1);
+    }
 
     std::vector<std::string> args{TolvoExecutable()};
     for (const std::string& a : c.args) args.push_back(Expand(a, dir));
@@ -86,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"missing_leaf", {"grow", "--leaf", "nothing.obj", "-o", "tree.glb"}, 1, "nothing.obj: no such file"},
         BadCase{"params_from_a_device", {"grow", "--params", "/dev/zero", "-o", "tree.glb"}, 1,
                 "/dev/zero: is not a regular file"},
+        BadCase{"params_over_the_size_limit", {"grow", "--params", "params_huge.json", "-o", "tree.glb"}, 1,
+                "params_huge.json: is larger than 268435456 bytes"},
+        BadCase{"leaf_over_the_size_limit", {"grow", "--leaf", "leaf_huge.obj", "-o", "tree.glb"}, 1,
+                "leaf_huge.obj: is larger than 268435456 bytes"},
         BadCase{"params_nested_too_deep", {"grow", "--params", "params_deep.json", "-o", "tree.glb"}, 1,
                 "params_deep.json:1:272: arrays and objects nest more than 256 deep here"},
         BadCase{"leaf_nested_too_deep", {"grow", "--leaf", "leaf_deep.json", "-o", "tree.glb"}, 1,
@@ -206,6 +216,135 @@ TEST(SceneFlags, LeafShapeTheExportCannotHoldIsNamed)
         EXPECT_NE(run.err.find(dir.File("bad.tvscene") + ": " + harm.message), std::string::npos) << run.err;
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"bad.tvscene"});
     }
+}
+
+// A segment count below the description's range reaches the build only from a scene; the
+// build then grows nothing, and the message names the count rather than the size limit.
+TEST(SceneFlags, NoTreeSegmentsIsNamedAsTheReason)
+{
+    for (const int32_t segments : {0, -3}) {
+        SCOPED_TRACE(segments);
+        TempFolder dir;
+        auto document = tolvo_test::FixtureScene();
+        document->objects().front()->container().Set(Otolvo::TREE_SEGMENTS, segments);
+        std::string error;
+        ASSERT_TRUE(host::SaveScene(*document, dir.File("flat.tvscene"), &error)) << error;
+        const auto run = RunProgram({TolvoExecutable(), "grow", "--scene", dir.File("flat.tvscene"), "-o", dir.File("tree.glb")});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.err.find("the generator made no geometry: TREE_SEGMENTS is " + std::to_string(segments) +
+                               ": the tree has no segment to grow"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"flat.tvscene"});
+    }
+}
+
+// A flag's value of a hundred kilobytes (about the most one argument may hold) is refused and
+// echoed cut short, whichever part of the command line refuses it.
+TEST(BadInputEcho, LongFlagValuesAreEchoedShort)
+{
+    const std::string huge(100000, 'A');
+    const std::vector<std::vector<std::string>> requests{
+        {"grow", "--units", huge, "-o", "tree.glb"},   {"grow", "--height", huge + "m", "-o", "tree.glb"},
+        {"grow", "--preset", huge, "-o", "tree.glb"},  {"grow", "--seed", huge, "-o", "tree.glb"},
+        {"grow", "--" + huge, "-o", "tree.glb"},       {"grow", "--set", huge + "=1", "-o", "tree.glb"},
+        {"grow", "--set", "TREE_LEVELS=" + huge, "-o", "tree.glb"},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request[1]);
+        TempFolder dir;
+        std::vector<std::string> args{TolvoExecutable()};
+        args.insert(args.end(), request.begin(), request.end());
+        const auto run = RunProgram(args, dir.path().string());
+        EXPECT_EQ(run.exit_code, 2) << run.err.substr(0, 400);
+        EXPECT_LT(run.err.size(), 1000u) << run.err.substr(0, 400);
+        EXPECT_NE(run.err.find("\u2026 ("), std::string::npos) << run.err.substr(0, 400);
+        EXPECT_TRUE(dir.Names().empty());
+    }
+}
+
+// A file whose read stops short of its size (a file of /sys says 4096 bytes and holds a few)
+// or fails part of the way (/proc/self/mem at its first byte) is an error, never taken whole.
+TEST(BadInputRead, ReadThatEndsShortOrFailsIsAnError)
+{
+    struct ShortRead {
+        const char* file;
+        std::string message;
+    };
+    const std::vector<ShortRead> reads{
+        {"/sys/devices/system/cpu/online", "was cut short while it was read"},
+        {"/proc/self/mem", "cannot be read to its end"},
+    };
+    for (const ShortRead& read : reads) {
+        SCOPED_TRACE(read.file);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(read.file, ec)) continue; // not on this system
+        TempFolder dir;
+        std::filesystem::create_symlink(read.file, dir.path() / "leaf.obj");
+        for (const char* flag : {"--params", "--leaf", "--scene"}) {
+            SCOPED_TRACE(flag);
+            const std::string file = std::string(flag) == "--leaf" ? dir.File("leaf.obj") : std::string(read.file);
+            const auto run = RunProgram({TolvoExecutable(), "grow", flag, file, "-o", dir.File("tree.glb")});
+            EXPECT_EQ(run.exit_code, 1) << run.err;
+            EXPECT_NE(run.err.find(file + ": " + read.message), std::string::npos) << run.err;
+            EXPECT_EQ(dir.Names(), std::vector<std::string>{"leaf.obj"});
+        }
+    }
+}
+
+// Under a limit on its memory (ulimit -v), a run with a large leaf shape either grows the
+// whole tree or fails with a message that says memory ran out and leaves no file: never a
+// shape read in part, never an end by a signal (a lack of memory met in a destructor ended
+// the process). The limits run from far too little to plenty.
+TEST(BadInputMemory, LimitedMemoryGrowsTheWholeTreeOrSaysWhy)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
+#else
+    TempFolder dir;
+    constexpr int kQuads = 100000;
+    std::string json = "{\"points\": [", obj;
+    for (int i = 0; i < kQuads; ++i) {
+        const std::string y = std::to_string(i * 1e-5), y1 = std::to_string((i + 1) * 1e-5);
+        json += std::string(i == 0 ? "" : ", ") + "[0, " + y + ", 0], [0.1, " + y + ", 0], [0.1, " + y1 + ", 0.001], [0, " + y1 + ", 0.001]";
+        obj += "v 0 " + y + " 0\nv 0.1 " + y + " 0\nv 0.1 " + y1 + " 0.001\nv 0 " + y1 + " 0.001\n";
+    }
+    json += "], \"polygons\": [";
+    for (int i = 0; i < kQuads; ++i) {
+        json += std::string(i == 0 ? "" : ", ") + "[" + std::to_string(4 * i) + ", " + std::to_string(4 * i + 1) + ", " +
+                std::to_string(4 * i + 2) + ", " + std::to_string(4 * i + 3) + "]";
+        const int b = 4 * i + 1;
+        obj += "f " + std::to_string(b) + " " + std::to_string(b + 1) + " " + std::to_string(b + 2) + " " + std::to_string(b + 3) + "\n";
+    }
+    dir.Write("leaf.json", json + "]}\n");
+    dir.Write("leaf.obj", obj);
+    const std::string whole = "leaves \"Bl\xC3\xA4tter\": " + std::to_string(4 * kQuads) + " points, " + std::to_string(kQuads) + " polygons";
+    for (const char* leaf : {"leaf.json", "leaf.obj"}) {
+        SCOPED_TRACE(leaf);
+        int failed = 0, grown = 0;
+        for (double kib = 24 * 1024; kib < 2.0 * 1024 * 1024; kib *= 1.4) {
+            const std::string limit = std::to_string(static_cast<long>(kib));
+            SCOPED_TRACE("ulimit -v " + limit);
+            const auto run = RunProgram({"sh", "-c", "ulimit -v " + limit + " && exec \"$0\" grow --set TREE_LEVELS=1 --leaf " +
+                                                         leaf + " -o tree.glb",
+                                         TolvoExecutable()},
+                                        dir.path().string());
+            ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << run.exit_code << ": " << run.err;
+            if (run.exit_code == 0) {
+                ++grown;
+                EXPECT_NE(run.out.find(whole), std::string::npos) << run.out;
+                std::filesystem::remove(dir.path() / "tree.glb");
+            } else {
+                ++failed;
+                EXPECT_EQ(run.err.rfind("tolvo: ", 0), 0u) << run.err;
+                EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
+            }
+            EXPECT_EQ(dir.Names(), (std::vector<std::string>{"leaf.json", "leaf.obj"}));
+        }
+        EXPECT_GT(failed, 0);
+        EXPECT_GT(grown, 0);
+    }
+#endif
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Run.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Run.h"
-#include "TempFolder.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -10,16 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "InProcess.h"
-#include "JsonLeafReader.h"
-#include "ObjLeafReader.h"
-#include "ParameterSettings.h"
-#include "Run.h"
-#include "SceneDump.h"
-#include "ZeroArea.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
-#include "build/Generator.h"
+#include "tests/support/InProcess.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/ObjLeafReader.h"
+#include "app/ParameterSettings.h"
+#include "tests/support/Run.h"
+#include "host/io/SceneDump.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
+#include "host/generate/Generator.h"
+#include "host/model/Text.h"
+#include "host/engine/ZeroArea.h"
 
 namespace {
 
@@ -130,8 +131,7 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
     const auto* wood = dynamic_cast<const host::PolygonObject*>(tree.result->children()[0].get());
     const auto* leaves = dynamic_cast<const host::PolygonObject*>(tree.result->children()[1].get());
     const std::string path = dir.File(c.output);
-    std::string ext = path.substr(path.rfind('.'));
-    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string ext = host::AsciiLower(path.substr(path.rfind('.')));
     if (ext == ".glb" || ext == ".gltf") {
         const tinygltf::Model model = tolvo_test::LoadGltf(path);
         ASSERT_EQ(model.meshes.size(), 2u);

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "CliError.h"
-#include "InProcess.h"
-#include "ParameterSettings.h"
+#include "app/CliError.h"
+#include "tests/support/InProcess.h"
+#include "app/ParameterSettings.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // slip, null removing an entry, and the order in which changes are applied.
 #include <gtest/gtest.h>
 
-#include "CliError.h"
-#include "JsonFile.h"
-#include "InProcess.h"
-#include "NearestName.h"
-#include "ParameterSettings.h"
+#include "app/CliError.h"
+#include "host/io/JsonFile.h"
+#include "tests/support/InProcess.h"
+#include "app/NearestName.h"
+#include "app/ParameterSettings.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "CliError.h"
-#include "InProcess.h"
-#include "ParameterValue.h"
+#include "app/CliError.h"
+#include "tests/support/InProcess.h"
+#include "app/ParameterValue.h"
 
 // Values compare as a whole; a vector by its three components.
 inline bool operator==(const TvVector& a, const TvVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

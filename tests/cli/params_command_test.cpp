@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "InProcess.h"
-#include "Run.h"
-#include "TempFolder.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
 
 #include <ostream>
 

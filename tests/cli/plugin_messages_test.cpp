@@ -8,9 +8,9 @@
 
 #include <sys/stat.h>
 
-#include "PluginFolder.h"
-#include "Run.h"
-#include "TempFolder.h"
+#include "tests/support/PluginFolder.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"junk_string_table",
                [](const PluginFolderCopy& p) { tolvo_test::WriteText(p.res() / "strings" / "en.str", "junk\n"); },
                "{res}/strings/en.str:1: the file must begin with STRINGTABLE <language>"},
+        Broken{"string_table_over_the_size_limit",
+               [](const PluginFolderCopy& p) { fs::resize_file(p.res() / "strings" / "en.str", (uintmax_t{16} << 20) + 1); },
+               "{res}/strings/en.str: is larger than 16777216 bytes"},
         Broken{"no_string_table", [](const PluginFolderCopy& p) { fs::remove_all(p.res() / "strings"); },
                "{res}/strings: holds no string table (en.str)"},
         Broken{"no_res_folder", [](const PluginFolderCopy& p) { fs::remove_all(p.res()); },

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <regex>
 
-#include "Run.h"
-#include "TempFolder.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 

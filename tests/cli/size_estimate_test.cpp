@@ -5,11 +5,11 @@
 
 #include <ostream>
 
-#include "BuildBudget.h"
-#include "InProcess.h"
-#include "ParameterSettings.h"
-#include "SizeEstimate.h"
-#include "build/Generator.h"
+#include "source/object/BuildBudget.h"
+#include "tests/support/InProcess.h"
+#include "app/ParameterSettings.h"
+#include "app/SizeEstimate.h"
+#include "host/generate/Generator.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Run.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 
@@ -22,11 +22,7 @@ using nlohmann::json;
 using tolvo_test::RunProgram;
 using tolvo_test::TempFolder;
 
-tolvo_test::RunResult Tolvo(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), tolvo_test::TolvoExecutable());
-    return RunProgram(arguments);
-}
+tolvo_test::RunResult Tolvo(std::vector<std::string> arguments) { return tolvo_test::RunTolvo(std::move(arguments)); }
 
 struct Box {
     double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),

@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "Golden.h"
-#include "InProcess.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "Tolvo.h"
-#include "Trees.h"
-#include "build/Generator.h"
-#include "model/Allocation.h"
+#include "source/object/Tolvo.h"
+#include "tests/support/Trees.h"
+#include "host/generate/Generator.h"
+#include "host/model/Allocation.h"
 
 #if TOLVO_EDITION != 120
 

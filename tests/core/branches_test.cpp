@@ -6,13 +6,13 @@
 #include <limits>
 #include <vector>
 
-#include "Golden.h"
+#include "tests/support/Golden.h"
 #include "Otolvo.h"
-#include "Segment.h"
-#include "Tolvo.h"
-#include "Trees.h"
-#include "Trig.h"
-#include "build/Generator.h"
+#include "source/object/Segment.h"
+#include "source/object/Tolvo.h"
+#include "tests/support/Trees.h"
+#include "source/object/Trig.h"
+#include "host/generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "Driver.h"
-#include "Golden.h"
-#include "MeshDigest.h"
-#include "InProcess.h"
+#include "tests/support/Driver.h"
+#include "tests/support/Golden.h"
+#include "tests/support/MeshDigest.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "Tolvo.h"
-#include "Trees.h"
-#include "build/Generator.h"
+#include "source/object/Tolvo.h"
+#include "tests/support/Trees.h"
+#include "host/generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

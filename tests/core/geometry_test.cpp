@@ -5,11 +5,11 @@
 #include <cstring>
 #include <limits>
 
-#include "CMatrix.h"
-#include "CVector.h"
-#include "ToFloat.h"
-#include "Trig.h"
-#include "Zufallszahl.h"
+#include "source/object/CMatrix.h"
+#include "source/object/CVector.h"
+#include "source/object/ToFloat.h"
+#include "source/object/Trig.h"
+#include "source/object/Zufallszahl.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "Golden.h"
-#include "Tolvo.h"
-#include "build/Generator.h"
+#include "tests/support/Golden.h"
+#include "source/object/Tolvo.h"
+#include "host/generate/Generator.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "Golden.h"
-#include "InProcess.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "Tolvo.h"
-#include "Trees.h"
-#include "Trig.h"
-#include "build/Generator.h"
+#include "source/object/Tolvo.h"
+#include "tests/support/Trees.h"
+#include "source/object/Trig.h"
+#include "host/generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "Golden.h"
+#include "tests/support/Golden.h"
 #include "Otolvo.h"
-#include "Segment.h"
-#include "Tolvo.h"
-#include "Trees.h"
-#include "build/Generator.h"
+#include "source/object/Segment.h"
+#include "source/object/Tolvo.h"
+#include "tests/support/Trees.h"
+#include "host/generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

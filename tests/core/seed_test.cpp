@@ -7,12 +7,12 @@
 #include <cmath>
 #include <set>
 
-#include "Golden.h"
-#include "MeshDigest.h"
+#include "tests/support/Golden.h"
+#include "tests/support/MeshDigest.h"
 #include "Otolvo.h"
-#include "Trees.h"
-#include "Zufallszahl.h"
-#include "build/Generator.h"
+#include "tests/support/Trees.h"
+#include "source/object/Zufallszahl.h"
+#include "host/generate/Generator.h"
 
 #if TOLVO_EDITION != 120
 

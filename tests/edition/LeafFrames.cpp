@@ -1,8 +1,8 @@
-#include "LeafFrames.h"
+#include "tests/edition/LeafFrames.h"
 
 #include <cmath>
 
-#include "InProcess.h"
+#include "tests/support/InProcess.h"
 
 namespace tolvo_test {
 

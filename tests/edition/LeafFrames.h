@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/Node.h"
+#include "host/model/Node.h"
 
 namespace tolvo_test {
 

@@ -8,13 +8,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "Golden.h"
-#include "InProcess.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "Trees.h"
-#include "build/Generator.h"
-#include "model/Allocation.h"
-#include "model/PluginObject.h"
+#include "tests/support/Trees.h"
+#include "host/generate/Generator.h"
+#include "host/model/Allocation.h"
+#include "host/model/PluginObject.h"
 
 namespace {
 

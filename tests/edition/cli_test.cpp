@@ -3,7 +3,6 @@
 // edition's, with its defaults.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,11 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CliError.h"
-#include "InProcess.h"
-#include "ParameterSettings.h"
-#include "Run.h"
-#include "TempFolder.h"
+#include "app/CliError.h"
+#include "tests/support/InProcess.h"
+#include "app/ParameterSettings.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
+#include "host/model/Text.h"
 
 namespace {
 
@@ -37,11 +37,7 @@ std::vector<std::string> NamesThisEditionLacks()
     return names;
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(std::string_view s) { return host::AsciiLower(s); }
 
 const std::string kLacks = " is a parameter of edition 2.00 only: edition 1.20 has no roots or randomness parameters\n";
 

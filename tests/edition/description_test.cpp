@@ -3,7 +3,7 @@
 // told from a misspelt name.
 #include <gtest/gtest.h>
 
-#include "plugin/Description.h"
+#include "host/plugin/Description.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Golden.h"
-#include "InProcess.h"
-#include "LeafFrames.h"
-#include "MeshDigest.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
+#include "tests/edition/LeafFrames.h"
+#include "tests/support/MeshDigest.h"
 #include "Otolvo.h"
-#include "Trees.h"
-#include "build/Generator.h"
+#include "tests/support/Trees.h"
+#include "host/generate/Generator.h"
 
 namespace {
 

@@ -8,22 +8,22 @@
 #include <optional>
 #include <string>
 
-#include "Golden.h"
-#include "PluginFolder.h"
-#include "TempFolder.h"
-#include "build/Generator.h"
-#include "model/Allocation.h"
-#include "model/PluginObject.h"
-#include "platform/Paths.h"
-#include "plugin/Loader.h"
-#include "plugin/Registry.h"
+#include "tests/support/Golden.h"
+#include "tests/support/PluginFolder.h"
+#include "tests/support/TempFolder.h"
+#include "host/generate/Generator.h"
+#include "host/model/Allocation.h"
+#include "host/model/PluginObject.h"
+#include "host/platform/Paths.h"
+#include "host/plugin/Loader.h"
+#include "host/plugin/Registry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr bool kOlder = TOLVO_EDITION == 120;
-constexpr int32_t kTolvoId = 1022262;
+constexpr int32_t kTolvoId = TV_TYPE_TOLVO;
 
 std::unique_ptr<host::LoadedPlugin> Load(const fs::path& folder)
 {

@@ -8,14 +8,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "Golden.h"
-#include "InProcess.h"
-#include "MeshDigest.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/MeshDigest.h"
 #include "Otolvo.h"
-#include "Tolvo.h"
-#include "Trees.h"
-#include "build/Generator.h"
-#include "model/PluginObject.h"
+#include "source/object/Tolvo.h"
+#include "tests/support/Trees.h"
+#include "host/generate/Generator.h"
+#include "host/model/PluginObject.h"
 
 namespace {
 

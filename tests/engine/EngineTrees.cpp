@@ -1,4 +1,4 @@
-#include "EngineTrees.h"
+#include "tests/engine/EngineTrees.h"
 
 namespace tolvo_test {
 

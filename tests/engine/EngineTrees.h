@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PointGrid.h"
-#include "TreeFiles.h"
-#include "tolvo_host_api.h"
+#include "host/engine/PointGrid.h"
+#include "tests/support/TreeFiles.h"
+#include "sdk/tolvo_host_api.h"
 
 namespace tolvo_test {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "BarkUv.h"
-#include "EngineTrees.h"
+#include "host/engine/BarkUv.h"
+#include "tests/engine/EngineTrees.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <nlohmann/json.hpp>
 #include <tiny_obj_loader.h>
 
-#include "Run.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
-#include "WoodSimplify.h"
-#include "ZeroArea.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
+#include "host/engine/WoodSimplify.h"
+#include "host/engine/ZeroArea.h"
 
 namespace {
 

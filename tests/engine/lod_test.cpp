@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EngineTrees.h"
-#include "LeafCards.h"
-#include "LeafThinning.h"
-#include "WoodSimplify.h"
-#include "ZeroArea.h"
+#include "tests/engine/EngineTrees.h"
+#include "host/engine/LeafCards.h"
+#include "host/engine/LeafThinning.h"
+#include "host/engine/WoodSimplify.h"
+#include "host/engine/ZeroArea.h"
 
 namespace {
 

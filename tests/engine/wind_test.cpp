@@ -5,9 +5,9 @@
 
 #include <map>
 
-#include "BranchRings.h"
-#include "EngineTrees.h"
-#include "WindData.h"
+#include "host/engine/BranchRings.h"
+#include "tests/engine/EngineTrees.h"
+#include "host/engine/WindData.h"
 
 namespace {
 

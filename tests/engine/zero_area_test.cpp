@@ -1,8 +1,8 @@
 // Triangles without area are found as glTF will hold them, in single precision.
 #include <gtest/gtest.h>
 
-#include "EngineTrees.h"
-#include "ZeroArea.h"
+#include "tests/engine/EngineTrees.h"
+#include "host/engine/ZeroArea.h"
 
 namespace {
 

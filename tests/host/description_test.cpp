@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "InProcess.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "plugin/Description.h"
+#include "host/plugin/Description.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "Golden.h"
-#include "InProcess.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
-#include "model/Allocation.h"
-#include "model/PluginObject.h"
-#include "table/HostTable.h"
+#include "host/generate/Generator.h"
+#include "host/model/Allocation.h"
+#include "host/model/PluginObject.h"
+#include "host/table/HostTable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "CornerNormals.h"
+#include "host/io/CornerNormals.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "GltfWriter.h"
-#include "InProcess.h"
-#include "JsonLeafReader.h"
-#include "ObjLeafReader.h"
-#include "Run.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "host/io/GltfWriter.h"
+#include "tests/support/InProcess.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/ObjLeafReader.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 

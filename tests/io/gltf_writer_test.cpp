@@ -5,11 +5,11 @@
 #include <cmath>
 #include <set>
 
-#include "GltfWriter.h"
-#include "ZeroArea.h"
-#include "InProcess.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "host/io/GltfWriter.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
+#include "host/engine/ZeroArea.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <ostream>
 
-#include "JsonLeafReader.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "host/io/JsonLeafReader.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "InProcess.h"
-#include "ObjLeafReader.h"
-#include "ObjWriter.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "tests/support/InProcess.h"
+#include "host/io/ObjLeafReader.h"
+#include "host/io/ObjWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <map>
 #include <sstream>
 
-#include "JsonLeafReader.h"
-#include "ObjWriter.h"
-#include "Run.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/ObjWriter.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 

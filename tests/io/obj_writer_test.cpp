@@ -5,11 +5,11 @@
 #include <map>
 #include <sstream>
 
-#include "InProcess.h"
-#include "ObjWriter.h"
-#include "ZeroArea.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "tests/support/InProcess.h"
+#include "host/io/ObjWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
+#include "host/engine/ZeroArea.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "OutputFiles.h"
-#include "Run.h"
-#include "TempFolder.h"
+#include "host/io/OutputFiles.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -209,7 +209,8 @@ TEST(OutputFiles, FailedWriteGivesTheSystemsReason)
 
 class SignalDuringAWrite : public ::testing::TestWithParam<int> {};
 
-// SIGINT, SIGTERM and SIGHUP end the process as they would, but the temporaries go first.
+// SIGINT, SIGTERM and SIGHUP, SIGPIPE (the standard output closed) and SIGXFSZ (a file-size
+// limit) end the process as they would, but the temporaries go first.
 TEST_P(SignalDuringAWrite, RemovesTheTemporariesAndEndsTheProcess)
 {
     TempFolder dir;
@@ -232,9 +233,15 @@ TEST_P(SignalDuringAWrite, RemovesTheTemporariesAndEndsTheProcess)
     EXPECT_EQ(ReadText(dir.File("tree.gltf")), "old");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAWrite, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAWrite, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ),
                          [](const auto& info) {
-                             return std::string(info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                             switch (info.param) {
+                             case SIGINT: return std::string("SIGINT");
+                             case SIGTERM: return std::string("SIGTERM");
+                             case SIGHUP: return std::string("SIGHUP");
+                             case SIGPIPE: return std::string("SIGPIPE");
+                             default: return std::string("SIGXFSZ");
+                             }
                          });
 
 } // namespace

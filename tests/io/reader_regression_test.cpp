@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "JsonLeafReader.h"
-#include "ObjLeafReader.h"
+#include "host/io/JsonLeafReader.h"
+#include "host/io/ObjLeafReader.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -22,6 +23,31 @@ TEST(ObjLeafReaderRegression, FaceThatTheLibraryReadsWithFiveVerticesIsRefused)
     EXPECT_FALSE(read.shape);
     EXPECT_EQ(read.error, path + ":4: the face reads differently to OBJ readers (a '#' inside a word?): put a blank "
                                  "before a comment");
+}
+
+// Vertex weights (vw), an extension of the OBJ library, are no part of a leaf shape; the
+// library read them unchecked and converted a joint number of 1e30 to an int, which is
+// undefined behaviour (found by fuzz_obj_leaf), and refused a negative one. It never sees
+// them now: the shape is read as without those lines.
+TEST(ObjLeafReaderRegression, VertexWeightsAreLeftToTheSideWhateverTheyHold)
+{
+    const std::string path = Regression("obj_vertex_weights.obj");
+    const auto read = host::io::ReadObjLeaf(path);
+    ASSERT_TRUE(read.shape) << read.error;
+
+    tolvo_test::TempFolder dir;
+    const auto plain = host::io::ReadObjLeaf(dir.Write("plain.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n"));
+    ASSERT_TRUE(plain.shape) << plain.error;
+    ASSERT_EQ(read.shape->points.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read.shape->points[i].x, plain.shape->points[i].x) << i;
+        EXPECT_EQ(read.shape->points[i].y, plain.shape->points[i].y) << i;
+        EXPECT_EQ(read.shape->points[i].z, plain.shape->points[i].z) << i;
+    }
+    ASSERT_EQ(read.shape->polygons.size(), 1u);
+    const TvPolygon& q = read.shape->polygons[0];
+    const TvPolygon& e = plain.shape->polygons[0];
+    EXPECT_TRUE(q.a == e.a && q.b == e.b && q.c == e.c && q.d == e.d);
 }
 
 // A number beyond the range of a double is well-formed JSON that the JSON library refuses

@@ -6,11 +6,11 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "InProcess.h"
-#include "NumberText.h"
-#include "SceneDump.h"
-#include "TempFolder.h"
-#include "TreeFiles.h"
+#include "tests/support/InProcess.h"
+#include "host/io/NumberText.h"
+#include "host/io/SceneDump.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeFiles.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // process of its own, and its one test makes the process's first build.
 #include <gtest/gtest.h>
 
-#include "InProcess.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "Tolvo.h"
-#include "build/Generator.h"
+#include "source/object/Tolvo.h"
+#include "host/generate/Generator.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "CTolvoPlugin.h"
-#include "InProcess.h"
-#include "MeshDigest.h"
-#include "Trees.h"
+#include "source/object/CTolvoPlugin.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/MeshDigest.h"
+#include "tests/support/Trees.h"
 #include "Otolvo.h"
-#include "Tolvo.h"
-#include "build/Generator.h"
-#include "model/Allocation.h"
-#include "model/HyperFile.h"
-#include "table/Handles.h"
+#include "source/object/Tolvo.h"
+#include "host/generate/Generator.h"
+#include "host/model/Allocation.h"
+#include "host/model/HyperFile.h"
+#include "host/table/Handles.h"
 
 namespace {
 

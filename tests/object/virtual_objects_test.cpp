@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "CTolvoPlugin.h"
-#include "Golden.h"
-#include "InProcess.h"
+#include "source/object/CTolvoPlugin.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "Tolvo.h"
-#include "build/Generator.h"
-#include "model/Allocation.h"
+#include "source/object/Tolvo.h"
+#include "host/generate/Generator.h"
+#include "host/model/Allocation.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "PluginFolder.h"
+#include "tests/support/PluginFolder.h"
 
 namespace {
 

@@ -6,24 +6,24 @@
 #include <memory>
 #include <string>
 
-#include "Golden.h"
-#include "PluginFolder.h"
-#include "TempFolder.h"
-#include "build/Generator.h"
-#include "model/PluginObject.h"
-#include "plugin/Loader.h"
-#include "plugin/Registry.h"
-#include "plugin/Resources.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
-#include "table/HostTable.h"
+#include "tests/support/Golden.h"
+#include "tests/support/PluginFolder.h"
+#include "tests/support/TempFolder.h"
+#include "host/generate/Generator.h"
+#include "host/model/PluginObject.h"
+#include "host/plugin/Loader.h"
+#include "host/plugin/Registry.h"
+#include "host/plugin/Resources.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
+#include "host/table/HostTable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tolvo_test::PluginFolderCopy;
 
-constexpr int32_t kTolvoId = 1022262;
+constexpr int32_t kTolvoId = TV_TYPE_TOLVO;
 // The string that names the object: 10011, in edition 1.20 the one under the plug-in ID.
 constexpr int32_t kNameString = TOLVO_EDITION == 120 ? kTolvoId : 10011;
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "scene/Crc32.h"
+#include "host/scene/Crc32.h"
 
 namespace {
 

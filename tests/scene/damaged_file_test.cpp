@@ -5,15 +5,15 @@
 #include <fstream>
 #include <functional>
 
-#include "FakeType.h"
-#include "InProcess.h"
-#include "SceneBytes.h"
-#include "SceneFixture.h"
-#include "TempFolder.h"
-#include "scene/ByteWriter.h"
-#include "scene/SceneCodec.h"
-#include "scene/SceneFile.h"
-#include "scene/SceneFormat.h"
+#include "tests/support/FakeType.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/SceneBytes.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempFolder.h"
+#include "host/scene/ByteWriter.h"
+#include "host/scene/SceneCodec.h"
+#include "host/scene/SceneFile.h"
+#include "host/scene/SceneFormat.h"
 
 namespace {
 

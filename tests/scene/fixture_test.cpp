@@ -2,14 +2,14 @@
 // of the format that would strand users' files shows here first.
 #include <gtest/gtest.h>
 
-#include "Golden.h"
-#include "InProcess.h"
-#include "Label.h"
-#include "SceneFixture.h"
-#include "TempFolder.h"
-#include "build/Generator.h"
-#include "scene/SceneCodec.h"
-#include "scene/SceneFile.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/Label.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempFolder.h"
+#include "host/generate/Generator.h"
+#include "host/scene/SceneCodec.h"
+#include "host/scene/SceneFile.h"
 
 namespace {
 

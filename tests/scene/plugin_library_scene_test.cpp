@@ -2,20 +2,20 @@
 // loaded, and are refused by name while it is not.
 #include <gtest/gtest.h>
 
-#include "Golden.h"
-#include "Label.h"
-#include "PluginFolder.h"
-#include "TempFolder.h"
-#include "build/Generator.h"
-#include "model/PluginObject.h"
-#include "platform/Paths.h"
-#include "plugin/Loader.h"
-#include "plugin/Registry.h"
-#include "scene/SceneFile.h"
+#include "tests/support/Golden.h"
+#include "tests/support/Label.h"
+#include "tests/support/PluginFolder.h"
+#include "tests/support/TempFolder.h"
+#include "host/generate/Generator.h"
+#include "host/model/PluginObject.h"
+#include "host/platform/Paths.h"
+#include "host/plugin/Loader.h"
+#include "host/plugin/Registry.h"
+#include "host/scene/SceneFile.h"
 
 namespace {
 
-constexpr int32_t kTolvoId = 1022262;
+constexpr int32_t kTolvoId = TV_TYPE_TOLVO;
 
 std::unique_ptr<host::LoadedPlugin> LoadTolvo()
 {

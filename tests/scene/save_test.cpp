@@ -9,13 +9,13 @@
 #include <sys/resource.h>
 #endif
 
-#include "FakeType.h"
-#include "InProcess.h"
-#include "SceneFixture.h"
-#include "TempFolder.h"
-#include "platform/Paths.h"
-#include "scene/SceneFile.h"
-#include "scene/SceneFormat.h"
+#include "tests/support/FakeType.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempFolder.h"
+#include "host/platform/Paths.h"
+#include "host/scene/SceneFile.h"
+#include "host/scene/SceneFormat.h"
 
 namespace {
 

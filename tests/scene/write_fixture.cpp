@@ -2,8 +2,8 @@
 // format changed on purpose, and keep the old files' test until their version is dropped.
 #include <iostream>
 
-#include "SceneFixture.h"
-#include "scene/SceneFile.h"
+#include "tests/support/SceneFixture.h"
+#include "host/scene/SceneFile.h"
 
 int main(int argc, char** argv)
 {

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "InProcess.h"
-#include "MeshDigest.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/MeshDigest.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
+#include "host/generate/Generator.h"
 
 namespace {
 

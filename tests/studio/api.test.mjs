@@ -3,7 +3,7 @@
 // uploads, and every refusal, each a JSON answer with a 4xx status.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { edition, fixtures, runTolvo, startStudio, tempFolder, unzipStored } from './studio.mjs';
@@ -150,10 +150,82 @@ describe('a leaf upload', () => {
   });
 });
 
+describe('the presets', () => {
+  const listed = () => JSON.parse(runTolvo(['presets', '--json']).stdout);
+  const entry = (p) => ({ ...p, leaf: p.leaf && path.basename(p.leaf), thumbnail: p.thumbnail && `/presets/${path.basename(p.thumbnail)}` });
+
+  test('are those tolvo presets lists, in its order, with their thumbnails served from the presets folder', async () => {
+    const expected = listed();
+    const gallery = await (await api('/api/presets')).json();
+    assert.ok(expected.length >= 8);
+    assert.deepEqual(gallery.map(({ name, description, leaf, thumbnail }) => ({ name, description, leaf, thumbnail })),
+      expected.map(entry).map(({ name, description, leaf, thumbnail }) => ({ name, description, leaf, thumbnail })));
+    // A preset has an error where tolvo grow --preset refuses it (edition 1.20 lacks parameters
+    // the presets set), and it is the same message.
+    for (const p of gallery) {
+      const r = runTolvo(['grow', '--preset', p.name, '-o', temp.file('listed.glb')]);
+      if (r.status === 0) assert.equal(p.error, null, p.name);
+      else assert.equal(`tolvo: ${p.error}\n`, r.stderr, p.name);
+    }
+    for (const p of expected) {
+      const response = await api(entry(p).thumbnail);
+      assert.equal(response.status, 200, p.name);
+      assert.equal(response.headers.get('content-type'), 'image/png');
+      assert.ok(Buffer.from(await response.arrayBuffer()).equals(readFileSync(p.thumbnail)), p.name);
+    }
+  });
+
+  test('applied grows what tolvo grow --preset grows, the leaf shape named by its ID', async (t) => {
+    const usable = (await (await api('/api/presets')).json()).filter((p) => p.error === null);
+    if (usable.length === 0) { t.skip('this edition grows no preset'); return; }
+    const cases = [usable.find((p) => p.leaf !== null), usable.find((p) => p.leaf === null)].filter(Boolean);
+    for (const p of cases) {
+      const response = await api(`/api/presets/${p.name.toUpperCase()}`);
+      assert.equal(response.status, 200);
+      const preset = await response.json();
+      assert.equal(preset.name, p.name);
+      // The values are the preset's file read as --params reads it, in stored units.
+      const file = JSON.parse(readFileSync(listed().find((l) => l.name === p.name).params, 'utf8'));
+      assert.deepEqual(preset.values, (await (await postJson('/api/values', { params: file })).json()).values);
+      assert.equal(preset.leaf?.leaf ?? null, p.leaf === null ? null : `preset:${p.name}`);
+      if (p.leaf !== null) assert.ok(preset.leaf.polygons > 0);
+      const built = await postJson('/api/build', { params: file, leaf: preset.leaf?.leaf ?? null });
+      assert.equal(built.status, 200, p.name);
+      const out = temp.file(`preset-${p.name}.glb`);
+      const r = runTolvo(['grow', '--preset', p.name, '-o', out]);
+      assert.equal(r.status, 0, r.stderr);
+      assert.ok(Buffer.from(await built.arrayBuffer()).equals(readFileSync(out)), `${p.name}: the same bytes as tolvo grow --preset`);
+    }
+  });
+});
+
+test('a thumbnail that links out of the presets folder is not served, nor one that is missing', async () => {
+  const folder = temp.file('presets');
+  mkdirSync(folder);
+  writeFileSync(path.join(folder, 'presets.json'), JSON.stringify({
+    linked: { description: 'a thumbnail that is a link', thumbnail: 'linked.png' },
+    missing: { description: 'a thumbnail that is not there', thumbnail: 'missing.png' },
+    plain: { description: 'a thumbnail of its own', thumbnail: 'plain.png' },
+  }));
+  for (const name of ['linked', 'missing', 'plain']) writeFileSync(path.join(folder, `${name}.json`), '{"TREE_LEVELS": 3}');
+  symlinkSync(path.join(fixtures, 'io', 'leaf.obj'), path.join(folder, 'linked.png'));
+  writeFileSync(path.join(folder, 'plain.png'), 'not really a picture');
+  const other = await startStudio([], { TOLVO_PRESETS: folder });
+  try {
+    const gallery = await (await fetch(new URL('/api/presets', other.url))).json();
+    assert.deepEqual(gallery.map((p) => [p.name, p.thumbnail]), [['linked', null], ['missing', null], ['plain', '/presets/plain.png']]);
+    for (const [target, status] of [['/presets/linked.png', 404], ['/presets/missing.png', 404], ['/presets/plain.png', 200]])
+      assert.equal((await fetch(new URL(target, other.url))).status, status, target);
+  } finally {
+    await other.stop();
+  }
+});
+
 describe('a refusal', () => {
   const big = 'x'.repeat(64 * 1024 + 1);
   const cases = [
     { what: 'bad JSON', route: '/api/build', body: '{"params": {', status: 400, says: /not JSON.*line 1/ },
+    { what: 'JSON nested deeper than every reader takes', route: '/api/build', body: `{"params": ${'['.repeat(300)}${']'.repeat(300)}}`, status: 400, says: /not JSON: line 1, column 267: arrays and objects nest more than 256 deep/ },
     { what: 'a body that is no object', route: '/api/build', body: '[1, 2]', status: 400, says: /JSON object/ },
     { what: 'an unknown field', route: '/api/build', body: '{"parms": {}}', status: 400, says: /unknown field 'parms'/ },
     { what: 'an unknown name', route: '/api/build', body: { params: { TREE_LEVLES: 3 } }, status: 400, says: /unknown parameter TREE_LEVLES; did you mean TREE_LEVELS\?/ },
@@ -161,6 +233,8 @@ describe('a refusal', () => {
     { what: 'a value of the wrong type', route: '/api/build', body: { params: { TREE_CONTINUOUS: 'sometimes' } }, status: 400, says: /TREE_CONTINUOUS/ },
     { what: 'a read-only parameter', route: '/api/build', body: { params: { TREE_VERSION: null } }, status: 400, says: /written by the object itself/ },
     { what: 'an unknown leaf', route: '/api/build', body: { leaf: 'feedfeedfeedfeed' }, status: 404, says: /upload it again/ },
+    { what: 'the leaf of no preset', route: '/api/build', body: { leaf: 'preset:nothing' }, status: 404, says: /no preset with a leaf shape has the leaf ID 'preset:nothing'/ },
+    { what: 'the leaf of a preset that grows the quad', route: '/api/build', body: { leaf: 'preset:dead-tree' }, status: 404, says: /'preset:dead-tree'/ },
     { what: 'an unknown export format', route: '/api/export?format=fbx', body: {}, status: 400, says: /format must be glb, gltf, obj, json or scene/ },
     { what: 'parameters over 64 KiB', route: '/api/build', body: big, status: 413, says: /65536 bytes/ },
     { what: 'a leaf that is no leaf file', route: '/api/leaf?name=leaf.png', body: 'v 0 0 0', status: 400, says: /\.obj or a \.json file/ },
@@ -191,8 +265,18 @@ describe('a refusal', () => {
     });
   }
 
+  test('of an unknown preset, with the nearest name', async () => {
+    const response = await api('/api/presets/oka');
+    assert.equal(response.status, 404);
+    assert.match((await response.json()).error, /no preset named 'oka'; did you mean oak\?/);
+  });
+
+  // The presets folder serves its thumbnails and nothing else: not its parameters files, its
+  // index or its leaf shapes, and no path that leaves it.
   for (const target of ['/../../../etc/passwd', '/%2e%2e/%2e%2e/etc/passwd', '/package.json', '/node_modules/three/package.json',
-    '/three/../../CMakeLists.txt', '/three/package.json', '/api/nothing']) {
+    '/three/../../CMakeLists.txt', '/three/package.json', '/api/nothing', '/presets/', '/presets/oak.json',
+    '/presets/presets.json', '/presets/oak-leaf.obj', '/presets/../presets/oak.json', '/presets/../../../README.md',
+    '/presets/%2e%2e/%2e%2e/README.md', '/presets/..%2f..%2fREADME.md', '/presets/oak.png/../oak.json', '/presets//oak.json']) {
     test(`of the path ${target}, outside the studio's files`, async () => {
       const answer = await raw(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${studio.port}\r\nConnection: close\r\n\r\n`);
       assert.match(answer, /^HTTP\/1\.1 404/);

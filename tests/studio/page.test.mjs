@@ -221,3 +221,59 @@ test('the dice beside the seed grows another variation', async (t) => {
   assert.notDeepEqual(await picture(page), first);
   await page.close();
 });
+
+test('a preset from the gallery grows as tolvo grow --preset, in one undoable change held by the address', async (t) => {
+  const gallery = await (await fetch(new URL('/api/presets', studio.url))).json();
+  const leafy = gallery.find((p) => p.error === null && p.leaf !== null);
+  const bare = gallery.find((p) => p.error === null && p.leaf === null);
+  if (!leafy || !bare) { t.skip('this edition grows no preset'); return; }
+  const page = await openStudio();
+  // A card for every preset, with its thumbnail drawn.
+  assert.deepEqual(await page.locator('.preset').evaluateAll((cards) => cards.map((c) => c.dataset.preset)), gallery.map((p) => p.name));
+  assert.ok(await page.locator(`[data-preset=${leafy.name}] img`).evaluate((img) => img.complete && img.naturalWidth > 0));
+  const start = { stats: await stats(page), picture: await picture(page) };
+
+  let before = await counts(page);
+  await page.locator(`[data-preset=${leafy.name}]`).click();
+  await nextBuild(page, before);
+  const applied = { stats: await stats(page), picture: await picture(page) };
+  assert.notEqual(applied.stats.polygons, start.stats.polygons);
+  assert.notDeepEqual(applied.picture, start.picture);
+  assert.match(await page.locator('#leaf-name').textContent(), new RegExp(`^${leafy.leaf.replace('.', '\\.')} \\(\\d+ polygons?\\)`));
+  const file = JSON.parse(readFileSync(JSON.parse(runTolvo(['presets', '--json']).stdout).find((p) => p.name === leafy.name).params, 'utf8'));
+  assert.equal(Number(await field(page, 'TREE_LEVELS').inputValue()), file.TREE_LEVELS);
+  const address = new URL(page.url()).hash;
+  assert.match(address, new RegExp(`TREE_LEVELS=${file.TREE_LEVELS}`));
+  assert.match(address, new RegExp(`leaf=preset%3A${leafy.name}`));
+  const [exported] = await Promise.all([page.waitForEvent('download'), page.locator('[data-export=glb]').click()]);
+  await exported.saveAs(temp.file('preset-page.glb'));
+  const r = runTolvo(['grow', '--preset', leafy.name, '-o', temp.file('preset-grown.glb')]);
+  assert.equal(r.status, 0, r.stderr);
+  assert.ok(readFileSync(temp.file('preset-grown.glb')).equals(readFileSync(temp.file('preset-page.glb'))), 'the same tree as tolvo grow --preset');
+
+  // A link holds the preset's leaf too.
+  const linked = await openStudio(address);
+  assert.deepEqual({ ...(await stats(linked)), build_ms: 0 }, { ...applied.stats, build_ms: 0 });
+  await linked.close();
+
+  // A preset without a leaf shape grows the built-in quad.
+  before = await counts(page);
+  await page.locator(`[data-preset=${bare.name}]`).click();
+  await nextBuild(page, before);
+  assert.equal(await page.locator('#leaf-name').textContent(), 'built-in quad');
+  assert.doesNotMatch(new URL(page.url()).hash, /leaf=/);
+
+  // Each preset was one step of the history, its leaf with it.
+  before = await counts(page);
+  await page.locator('#undo').click();
+  await nextBuild(page, before);
+  assert.deepEqual({ ...(await stats(page)), build_ms: 0 }, { ...applied.stats, build_ms: 0 });
+  assert.match(await page.locator('#leaf-name').textContent(), new RegExp(`^${leafy.leaf.replace('.', '\\.')}`));
+  before = await counts(page);
+  await page.locator('#undo').click();
+  await nextBuild(page, before);
+  assert.deepEqual({ ...(await stats(page)), build_ms: 0 }, { ...start.stats, build_ms: 0 });
+  assert.equal(await page.locator('#leaf-name').textContent(), 'built-in quad');
+  assert.equal(await page.locator('#undo').isDisabled(), true);
+  await page.close();
+});

@@ -10,9 +10,10 @@ export const fixtures = process.env.TOLVO_FIXTURES;
 export const jsDir = process.env.TOLVO_JS_DIR;
 if (!tolvo) throw new Error('TOLVO_EXE names the tolvo executable to test');
 
-// Starts `tolvo studio --port 0` and answers once it says where it is.
-export async function startStudio(args = []) {
-  const child = spawn(tolvo, ['studio', '--port', '0', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts `tolvo studio --port 0`, with `env` added to the environment, and answers once it
+// says where it is.
+export async function startStudio(args = [], env = {}) {
+  const child = spawn(tolvo, ['studio', '--port', '0', ...args], { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } });
   let out = '';
   let err = '';
   child.stderr.on('data', (d) => { err += d; });

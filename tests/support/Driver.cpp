@@ -1,8 +1,8 @@
-#include "Driver.h"
+#include "tests/support/Driver.h"
 
-#include "CTolvoPlugin.h"
-#include "InProcess.h"
-#include "Tolvo.h"
+#include "source/object/CTolvoPlugin.h"
+#include "tests/support/InProcess.h"
+#include "source/object/Tolvo.h"
 
 namespace tolvo_test {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "model/Container.h"
-#include "model/Node.h"
+#include "host/model/Container.h"
+#include "host/model/Node.h"
 
 namespace tolvo_test {
 

@@ -1,9 +1,9 @@
-#include "FakeType.h"
+#include "tests/support/FakeType.h"
 
 #include <stdexcept>
 
-#include "model/HyperFile.h"
-#include "plugin/Registry.h"
+#include "host/model/HyperFile.h"
+#include "host/plugin/Registry.h"
 
 namespace tolvo_test {
 namespace {

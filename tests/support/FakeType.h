@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Node.h"
-#include "model/PluginObject.h"
-#include "plugin/PluginContext.h"
+#include "host/model/Node.h"
+#include "host/model/PluginObject.h"
+#include "host/plugin/PluginContext.h"
 
 namespace tolvo_test {
 

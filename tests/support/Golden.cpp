@@ -1,11 +1,11 @@
-#include "Golden.h"
+#include "tests/support/Golden.h"
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include "InProcess.h"
-#include "build/Generator.h"
+#include "tests/support/InProcess.h"
+#include "host/generate/Generator.h"
 
 namespace tolvo_test {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/Node.h"
+#include "host/model/Node.h"
 
 namespace tolvo_test {
 

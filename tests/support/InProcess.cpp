@@ -1,12 +1,12 @@
-#include "InProcess.h"
+#include "tests/support/InProcess.h"
 
 #include <stdexcept>
 
-#include "CTolvoPlugin.h"
-#include "plugin/PluginContext.h"
-#include "plugin/Registry.h"
-#include "table/HostTable.h"
-#include "tv_host.h"
+#include "source/object/CTolvoPlugin.h"
+#include "host/plugin/PluginContext.h"
+#include "host/plugin/Registry.h"
+#include "host/table/HostTable.h"
+#include "sdk/tv_host.h"
 
 namespace tolvo_test {
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "model/Node.h"
-#include "model/PluginObject.h"
-#include "plugin/Description.h"
+#include "host/model/Node.h"
+#include "host/model/PluginObject.h"
+#include "host/plugin/Description.h"
 
 namespace tolvo_test {
 

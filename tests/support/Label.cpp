@@ -1,9 +1,9 @@
-#include "Label.h"
+#include "tests/support/Label.h"
 
 #include <stdexcept>
 
-#include "model/HyperFile.h"
-#include "model/PluginObject.h"
+#include "host/model/HyperFile.h"
+#include "host/model/PluginObject.h"
 
 namespace tolvo_test {
 

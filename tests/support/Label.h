@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/Node.h"
+#include "host/model/Node.h"
 
 namespace tolvo_test {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/Node.h"
+#include "host/model/Node.h"
 
 namespace tolvo_test {
 

@@ -1,7 +1,7 @@
-#include "PluginFolder.h"
+#include "tests/support/PluginFolder.h"
 
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
+#include "host/platform/Paths.h"
+#include "host/platform/SharedLibrary.h"
 
 namespace tolvo_test {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace tolvo_test {
 

@@ -1,4 +1,4 @@
-#include "Run.h"
+#include "tests/support/Run.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -86,5 +86,11 @@ std::optional<std::string> FindProgram(const std::string& name)
 }
 
 std::string TolvoExecutable() { return TOLVO_TEST_EXECUTABLE; }
+
+RunResult RunTolvo(std::vector<std::string> arguments, const std::string& folder)
+{
+    arguments.insert(arguments.begin(), TolvoExecutable());
+    return RunProgram(arguments, folder);
+}
 
 } // namespace tolvo_test

@@ -24,6 +24,9 @@ std::optional<std::string> FindProgram(const std::string& name);
 // The built tolvo executable.
 std::string TolvoExecutable();
 
+// Runs the built tolvo with `arguments` (its command first), as RunProgram does.
+RunResult RunTolvo(std::vector<std::string> arguments, const std::string& folder = {});
+
 } // namespace tolvo_test
 
 #endif

@@ -1,8 +1,8 @@
-#include "SceneBytes.h"
+#include "tests/support/SceneBytes.h"
 
-#include "scene/ByteWriter.h"
-#include "scene/Crc32.h"
-#include "scene/SceneFormat.h"
+#include "host/scene/ByteWriter.h"
+#include "host/scene/Crc32.h"
+#include "host/scene/SceneFormat.h"
 
 namespace tolvo_test {
 

@@ -1,7 +1,7 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
-#include "InProcess.h"
-#include "Label.h"
+#include "tests/support/InProcess.h"
+#include "tests/support/Label.h"
 
 namespace tolvo_test {
 

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <algorithm>
 #include <fstream>
@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #endif
 
-#include "platform/Paths.h"
+#include "host/platform/Paths.h"
 
 namespace tolvo_test {
 

@@ -1,12 +1,12 @@
-#include "TreeFiles.h"
+#include "tests/support/TreeFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 
-#include "Golden.h"
-#include "build/Generator.h"
+#include "tests/support/Golden.h"
+#include "host/generate/Generator.h"
+#include "host/model/Text.h"
 
 namespace tolvo_test {
 
@@ -29,8 +29,7 @@ tinygltf::Model LoadGltf(const std::string& path)
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string error, warning;
-    std::string ext = path.size() > 4 ? path.substr(path.size() - 4) : "";
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = host::AsciiLower(path.size() > 4 ? path.substr(path.size() - 4) : "");
     const bool binary = ext == ".glb";
     const bool ok = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
                            : loader.LoadASCIIFromFile(&model, &error, &warning, path);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
-#include "model/Node.h"
+#include "host/model/Node.h"
 
 namespace tolvo_test {
 

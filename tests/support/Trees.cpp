@@ -1,12 +1,12 @@
-#include "Trees.h"
+#include "tests/support/Trees.h"
 
 #include <cmath>
 
-#include "Golden.h"
-#include "InProcess.h"
+#include "tests/support/Golden.h"
+#include "tests/support/InProcess.h"
 #include "Otolvo.h"
-#include "build/Generator.h"
-#include "tv_types.h"
+#include "host/generate/Generator.h"
+#include "sdk/tv_types.h"
 
 namespace tolvo_test {
 

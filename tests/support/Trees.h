@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/Container.h"
-#include "model/Node.h"
+#include "host/model/Container.h"
+#include "host/model/Node.h"
 
 namespace tolvo_test {
 

@@ -54,9 +54,13 @@ export class Viewport {
 
   render() { this.renderer.render(this.scene, this.camera); }
 
-  // Replaces the tree by the one in `glb` (an ArrayBuffer); answers once it is drawn.
-  async show(glb) {
+  // Replaces the tree by the one in `glb` (an ArrayBuffer), framing it when `frame` (and the
+  // first time); answers once it is drawn, with the milliseconds it took to read the file and
+  // to draw.
+  async show(glb, frame = false) {
+    const started = performance.now();
     const gltf = await this.loader.parseAsync(glb, '');
+    const parsed = performance.now();
     const tree = gltf.scene;
     tree.traverse((o) => {
       if (o.isMesh) {
@@ -76,9 +80,11 @@ export class Viewport {
     this.scene.add(tree);
     this.box = new THREE.Box3().setFromObject(tree);
     this.stage();
-    if (first) this.frame();
+    if (first || frame) this.frame();
     this.render();
+    const rendered = performance.now();
     await new Promise((resolve) => requestAnimationFrame(resolve));
+    return { parse: parsed - started, render: rendered - parsed, frame: performance.now() - rendered };
   }
 
   // Ground, grid and sun sized to the tree, so that its shadow falls on the ground.

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "model/Container.h"
-#include "model/Node.h"
+#include "host/model/Container.h"
+#include "host/model/Node.h"
 
 namespace host {
 

@@ -1,9 +1,9 @@
-#include "Generator.h"
+#include "host/generate/Generator.h"
 
 #include <mutex>
 
-#include "model/PluginObject.h"
-#include "table/Handles.h"
+#include "host/model/PluginObject.h"
+#include "host/table/Handles.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "FillProgress.h"
+#include "host/generate/FillProgress.h"
 
 namespace host {
 
