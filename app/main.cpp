@@ -19,7 +19,14 @@
 #include "app/Presets.h"
 #include "host/platform/Paths.h"
 #if defined(TOLVO_WITH_STUDIO)
-#include "app/studio/StudioCommand.h"
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "app/studio/StudioOptions.h"
+#include "host/platform/SharedLibrary.h"
 #endif
 #include "host/plugin/Description.h"
 
@@ -28,6 +35,25 @@ namespace {
 // A message of the flag parser is cut at this length: it echoes what it refused, which may be
 // a whole argument of a hundred kilobytes.
 constexpr size_t kParseMessageBytes = 300;
+
+#if defined(TOLVO_WITH_STUDIO)
+// Becomes the studio's server, the program beside this one, with the flags as taken here.
+[[noreturn]] void ExecStudio(const tolvo_studio::StudioOptions& options)
+{
+    const std::string program =
+        (std::filesystem::path(host::ExecutableFolder()) / tolvo_studio::kStudioProgram).string();
+    std::vector<std::string> arguments{program, "--port", std::to_string(options.port), "--listen", options.listen};
+    if (options.open) arguments.emplace_back("--open");
+    if (options.plugins) arguments.insert(arguments.end(), {"--plugins", *options.plugins});
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::cout.flush();
+    execv(program.c_str(), argv.data());
+    throw tolvo_cli::Failure("cannot start the studio's server " + program + ": " + std::strerror(errno) +
+                             " (it is built with tolvo where cpp-httplib is installed)");
+}
+#endif
 
 // `argv` in UTF-8, as every path and name in the host.
 int Run(int argc, char** argv)
@@ -130,13 +156,7 @@ int Run(int argc, char** argv)
     tolvo_studio::StudioOptions studio;
     CLI::App* studio_command =
         app.add_subcommand("studio", "Serve Tolvo Studio: a page that grows the tree as its parameters change.");
-    studio_command->add_option("--port", studio.port, "The port to serve on (0: any free one)")->capture_default_str();
-    studio_command->add_option("--listen", studio.listen,
-                               "The address to listen on; other machines reach the studio only if it is not "
-                               "127.0.0.1 (0.0.0.0: every address of this machine)")
-        ->capture_default_str();
-    studio_command->add_flag("--open", studio.open, "Open the page in the browser");
-    studio_command->add_option("--plugins", studio.plugins, "The plug-in folder to load");
+    tolvo_studio::AddStudioOptions(*studio_command, studio);
 #endif
     for (int i = 1; i < argc; ++i) grow.arguments.emplace_back(argv[i]);
     PresetsOptions presets;
@@ -164,7 +184,7 @@ int Run(int argc, char** argv)
         else if (*params_command) RunParams(params, std::cout);
         else if (*presets_command) RunPresets(presets, std::cout);
 #if defined(TOLVO_WITH_STUDIO)
-        else if (*studio_command) tolvo_studio::RunStudio(studio, std::cout);
+        else if (*studio_command) ExecStudio(studio);
 #endif
         std::cout.flush();
         if (!std::cout) {
