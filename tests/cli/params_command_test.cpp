@@ -48,7 +48,9 @@ TEST(Params, JsonListsTheDescriptionAndTheDefaultsOfANewObject)
         // What a new object holds is the description's Init value, and both are listed.
         const host::Value* value = object->container().Find(p.id);
         EXPECT_EQ(value != nullptr, p.init.has_value()) << p.name;
-        if (value != nullptr && p.init) EXPECT_EQ(entry["init"], entry["default"]) << p.name;
+        if (value != nullptr && p.init) {
+            EXPECT_EQ(entry["init"], entry["default"]) << p.name;
+        }
         EXPECT_EQ(entry["fallback"].is_null(), !p.fallback) << p.name;
         EXPECT_EQ(entry["fallback_kept"], p.fallback_kept) << p.name;
         if (value == nullptr) {

@@ -753,7 +753,9 @@ TEST(Description, HoldsTheInitValuesAndFallbacksThisTableExpects)
         EXPECT_EQ(d->name, p.name);
         EXPECT_FALSE(d->into.empty());
         ASSERT_EQ(d->init.has_value(), p.init.has_value());
-        if (p.init) EXPECT_TRUE(SameValue(*d->init, *p.init)) << Show(*d->init);
+        if (p.init) {
+            EXPECT_TRUE(SameValue(*d->init, *p.init)) << Show(*d->init);
+        }
         ASSERT_EQ(d->fallback_kept, !p.fallback.has_value());
         if (p.fallback) {
             ASSERT_TRUE(d->fallback.has_value());
