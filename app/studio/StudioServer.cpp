@@ -118,8 +118,6 @@ const char* ContentType(const fs::path& file)
     return nullptr;
 }
 
-std::string Lower(const std::string& s) { return host::AsciiLower(s); }
-
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -243,13 +241,13 @@ bool StudioServer::Bind(const std::string& address, int port, std::string* error
     const bool v6 = address.find(':') != std::string::npos;
     for (const std::string& h : {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"),
                                  v6 ? "[" + address + "]" : address}) {
-        hosts_.insert(Lower(h) + p);
-        if (port_ == 80) hosts_.insert(Lower(h));
+        hosts_.insert(host::AsciiLower(h) + p);
+        if (port_ == 80) hosts_.insert(host::AsciiLower(h));
     }
     any_address_ = address == "0.0.0.0" || address == "::";
     if (any_address_) {
         char name[256] = {};
-        if (gethostname(name, sizeof name - 1) == 0 && name[0] != 0) hosts_.insert(Lower(name) + p);
+        if (gethostname(name, sizeof name - 1) == 0 && name[0] != 0) hosts_.insert(host::AsciiLower(name) + p);
     }
     return true;
 }
@@ -260,12 +258,12 @@ void StudioServer::Stop() { server_->stop(); }
 
 bool StudioServer::HostAllowed(const std::string& header) const
 {
-    const std::string host = Lower(header);
-    if (hosts_.count(host) != 0) return true;
+    const std::string named = host::AsciiLower(header);
+    if (hosts_.count(named) != 0) return true;
     if (!any_address_) return false;
-    const size_t colon = host.rfind(':');
-    if (colon == std::string::npos || host.substr(colon + 1) != std::to_string(port_)) return false;
-    return IsIpLiteral(host.substr(0, colon));
+    const size_t colon = named.rfind(':');
+    if (colon == std::string::npos || named.substr(colon + 1) != std::to_string(port_)) return false;
+    return IsIpLiteral(named.substr(0, colon));
 }
 
 bool StudioServer::OriginAllowed(const std::string& origin) const
@@ -484,7 +482,7 @@ void StudioServer::Leaf(const httplib::Request& request, httplib::Response& resp
     if (request.body.size() > kLeafBodyLimit)
         throw Refusal{413, "a leaf file may have at most " + std::to_string(kLeafBodyLimit) + " bytes"};
     const std::string name = ShownName(request.has_param("name") ? request.get_param_value("name") : "");
-    const std::string ext = Lower(host::Utf8FromPath(host::PathFromUtf8(name).extension()));
+    const std::string ext = host::AsciiLower(host::Utf8FromPath(host::PathFromUtf8(name).extension()));
     if (ext != ".obj" && ext != ".json")
         throw Refusal{400, "a leaf is an .obj or a .json file; name it with ?name=FILE.obj or ?name=FILE.json, not '" +
                                name + "'"};
