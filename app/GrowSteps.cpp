@@ -12,6 +12,7 @@
 #include "host/io/ObjWriter.h"
 #include "host/io/SceneDump.h"
 #include "app/SizeEstimate.h"
+#include "host/model/LargeBlock.h"
 #include "host/model/PluginObject.h"
 #include "host/model/Text.h"
 #include "host/platform/Paths.h"
@@ -256,6 +257,8 @@ host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, co
                                 const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
                                 double scale, const EngineExport& engine, WrittenLevels* levels)
 {
+    // The arrays one step lets go of are the next one's, rather than fresh memory.
+    const host::ReuseArrayBlocks reuse;
     const std::string generator_name = "Tolvo " TOLVO_VERSION;
     if (format == OutputFormat::Json)
         return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);

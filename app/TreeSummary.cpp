@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
+
+#include "host/io/Parallel.h"
 
 namespace tolvo_cli {
 
@@ -35,14 +38,26 @@ struct Box {
     {
         if (mesh == nullptr) return;
         const auto& points = mesh->points();
-        for (size_t i = 0; i < points.size(); ++i) {
-            const TvVector& p = points[i];
-            const double v[3] = {p.x, p.y, p.z};
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], v[k]);
-                hi[k] = std::max(hi[k], v[k]);
+        // In slices on threads, put together in order.
+        const size_t shares = host::io::ThreadsFor(points.size(), 1 << 15, 8);
+        std::vector<Box> parts(shares);
+        host::io::ForEachShare(shares, [&](size_t s) {
+            Box b; // here, not in `parts`, whose boxes share cache lines between threads
+            for (size_t i = points.size() * s / shares, end = points.size() * (s + 1) / shares; i < end; ++i) {
+                const TvVector& p = points[i];
+                const double v[3] = {p.x, p.y, p.z};
+                for (int k = 0; k < 3; ++k) {
+                    b.lo[k] = std::min(b.lo[k], v[k]);
+                    b.hi[k] = std::max(b.hi[k], v[k]);
+                }
             }
-        }
+            parts[s] = b;
+        });
+        for (const Box& b : parts)
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], b.lo[k]);
+                hi[k] = std::max(hi[k], b.hi[k]);
+            }
     }
 };
 

@@ -10,6 +10,7 @@
 #include "host/engine/WindData.h"
 #include "host/engine/WoodSimplify.h"
 #include "host/engine/ZeroArea.h"
+#include "host/io/Parallel.h"
 
 namespace host::engine {
 
@@ -65,12 +66,24 @@ LevelSize CleanSizeOf(const Object& result, double scale, size_t* left_out)
         for (const auto& tag : object->tags())
             if (tag->type() == TV_TYPE_POLYGON_SELECTION_TAG && tag->name() == "leafs") leaves = true;
         size_t& triangles = leaves ? size.leaf_triangles : size.wood_triangles;
-        for (size_t i = 0; i < object->polygons().size(); ++i) {
-            const TvPolygon& p = object->polygons()[i];
-            const uint8_t mask = TrianglesWithArea(points, p, scale);
-            const size_t kept = CountTriangles(std::span<const uint8_t>(&mask, 1));
+        // Counted in slices on threads, each slice's count its own.
+        const auto& polygons = object->polygons();
+        const size_t shares = io::ThreadsFor(polygons.size(), 1 << 15, 8);
+        std::vector<std::pair<size_t, size_t>> counts(shares);
+        io::ForEachShare(shares, [&](size_t s) {
+            size_t with = 0, without = 0;
+            for (size_t i = polygons.size() * s / shares, end = polygons.size() * (s + 1) / shares; i < end; ++i) {
+                const TvPolygon& p = polygons[i];
+                const uint8_t mask = TrianglesWithArea(points, p, scale);
+                const size_t kept = CountTriangles(std::span<const uint8_t>(&mask, 1));
+                with += kept;
+                without += (p.c == p.d ? 1u : 2u) - kept;
+            }
+            counts[s] = {with, without};
+        });
+        for (const auto& [kept, without] : counts) {
             triangles += kept;
-            *left_out += (p.c == p.d ? 1u : 2u) - kept;
+            *left_out += without;
         }
     }
     return size;

@@ -165,44 +165,62 @@ constexpr size_t kThreads = 8;
 constexpr size_t kPlainWalkLimit = 32;
 
 template <class PointAt, class Out>
-LargeVector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& point,
+LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& point,
                                                 std::span<const TvPolygon> polygons, const Shading& shading)
 {
-    LargeVector<Vec3> face(polygons.size());
+    LargeBuffer<Vec3> face(polygons.size());
     ForSlices(polygons.size(), kPerThread, kThreads, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) face[i] = NewellNormal(point, polygons[i]);
     });
 
-    LargeVector<std::array<Out, 4>> out(polygons.size());
+    LargeBuffer<std::array<Out, 4>> out(polygons.size());
     if (!shading.smooth) {
-        for (size_t i = 0; i < polygons.size(); ++i)
-            for (Out& o : out[i]) Store(o, IsZero(face[i]) ? Vec3{0, 1, 0} : face[i]);
+        ForSlices(polygons.size(), kPerThread, kThreads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                for (Out& o : out[i]) Store(o, IsZero(face[i]) ? Vec3{0, 1, 0} : face[i]);
+        });
         return out;
     }
 
     // The polygons around every point, each once, in ascending order, as offsets into one list.
-    LargeVector<uint32_t> start(n_points + 1, 0);
-    for (const TvPolygon& p : polygons)
-        for (int k = 0; k < CornerCount(p); ++k) {
-            const int32_t c = Corner(p, k);
-            bool seen = false;
-            for (int j = 0; j < k; ++j) seen = seen || Corner(p, j) == c;
-            if (!seen) ++start[static_cast<size_t>(c) + 1];
-        }
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    LargeVector<uint32_t> around(start.back());
-    {
-        LargeVector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < polygons.size(); ++i) {
-            const TvPolygon& p = polygons[i];
+    // Each thread owns a range of points and walks every polygon for the corners on them, so
+    // that every point's list comes out in the order of the polygons.
+    const size_t owners = ThreadsFor(polygons.size(), kPerThread, kThreads);
+    auto owned = [&](size_t t) { return std::pair<size_t, size_t>{n_points * t / owners, n_points * (t + 1) / owners}; };
+    // A polygon that names one point twice is around it once.
+    auto first_time = [](const TvPolygon& p, int k) {
+        const int32_t c = Corner(p, k);
+        for (int j = 0; j < k; ++j)
+            if (Corner(p, j) == c) return false;
+        return true;
+    };
+    LargeBuffer<uint32_t> start(n_points + 1);
+    start[0] = 0;
+    ForEachShare(owners, [&](size_t t) {
+        const auto [lo, hi] = owned(t);
+        std::fill(start.begin() + static_cast<ptrdiff_t>(lo) + 1, start.begin() + static_cast<ptrdiff_t>(hi) + 1, 0u);
+        for (const TvPolygon& p : polygons)
             for (int k = 0; k < CornerCount(p); ++k) {
-                const int32_t c = Corner(p, k);
-                // A polygon that names one point twice is around it once.
-                bool seen = false;
-                for (int j = 0; j < k; ++j) seen = seen || Corner(p, j) == c;
-                if (!seen) around[fill[static_cast<size_t>(c)]++] = static_cast<uint32_t>(i);
+                const auto c = static_cast<size_t>(Corner(p, k));
+                if (c >= lo && c < hi && first_time(p, k)) ++start[c + 1];
             }
-        }
+    });
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    LargeBuffer<uint32_t> around(start.back());
+    {
+        LargeBuffer<uint32_t> fill(n_points);
+        ForEachShare(owners, [&](size_t t) {
+            const auto [lo, hi] = owned(t);
+            std::copy(start.begin() + static_cast<ptrdiff_t>(lo), start.begin() + static_cast<ptrdiff_t>(hi),
+                      fill.begin() + static_cast<ptrdiff_t>(lo));
+            for (size_t i = 0; i < polygons.size(); ++i) {
+                const TvPolygon& p = polygons[i];
+                for (int k = 0; k < CornerCount(p); ++k) {
+                    const auto c = static_cast<size_t>(Corner(p, k));
+                    if (c >= lo && c < hi && first_time(p, k)) around[fill[c]++] = static_cast<uint32_t>(i);
+                }
+            }
+        });
     }
 
     // The corner's normal from the sum of what it averages, and its polygon's own normal.
@@ -234,22 +252,33 @@ LargeVector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
             Vec3 all{0, 0, 0};
             for (const uint32_t* j = first; j != last; ++j)
                 if (!IsZero(face[*j])) all = Add(all, face[*j]);
-            // The sum within the angle of `own`, over the polygons in ascending order.
-            auto within = [&](const Vec3& own) {
+            // Its direction, found once: most corners average every polygon around them.
+            const Vec3 all_normal = Normalized(all);
+            auto finish_all = [&](const Vec3& own) {
+                if (!IsZero(all_normal)) return all_normal;
+                return IsZero(own) ? Vec3{0, 1, 0} : own;
+            };
+            // The corner's normal within the angle of `own`, summed over the polygons in
+            // ascending order; where none is left out, that sum is `all`, to the bit.
+            auto within_normal = [&](const Vec3& own) {
                 Vec3 sum{0, 0, 0};
+                bool every = true;
                 for (const uint32_t* j = first; j != last; ++j) {
                     const Vec3& other = face[*j];
-                    if (IsZero(other) || Dot(own, other) < min_cos) continue;
+                    if (IsZero(other)) continue;
+                    if (Dot(own, other) < min_cos) {
+                        every = false;
+                        continue;
+                    }
                     sum = Add(sum, other);
                 }
-                return sum;
+                return every ? finish_all(own) : finish(sum, own);
             };
 
             if (!shading.angle_limit || last - first <= 4) {
                 for (const uint32_t* j = first; j != last; ++j) {
                     const Vec3& own = face[*j];
-                    const Vec3 sum = !shading.angle_limit || IsZero(own) ? all : within(own);
-                    assign(*j, at, finish(sum, own));
+                    assign(*j, at, !shading.angle_limit || IsZero(own) ? finish_all(own) : within_normal(own));
                 }
                 continue;
             }
@@ -281,9 +310,9 @@ LargeVector<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
             }
             for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
                 const Vec3& own = face[by_normal[group_starts[g]].second];
-                Vec3 sum = all;
-                if (!IsZero(own)) sum = tree ? tree->SumWithin(own, min_cos) : within(own);
-                const Vec3 n = finish(sum, own);
+                const Vec3 n = IsZero(own) ? finish_all(own)
+                               : tree      ? finish(tree->SumWithin(own, min_cos), own)
+                                           : within_normal(own);
                 for (size_t m = group_starts[g]; m < group_starts[g + 1]; ++m) assign(by_normal[m].second, at, n);
             }
         }
@@ -313,7 +342,7 @@ std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std
     return {normals.begin(), normals.end()};
 }
 
-LargeVector<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
+LargeBuffer<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
                                                             std::span<const TvPolygon> polygons,
                                                             const Shading& shading)
 {

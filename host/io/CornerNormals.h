@@ -48,7 +48,7 @@ std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std
 // The same in single precision, as the exporters write it, from the host's own (left-handed)
 // points: each is converted as ToRightHanded does. Equal, to the bit, to the double results
 // rounded to float.
-LargeVector<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
+LargeBuffer<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
                                                             std::span<const TvPolygon> polygons,
                                                             const Shading& shading);
 

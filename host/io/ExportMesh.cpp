@@ -1,12 +1,21 @@
 #include "host/io/ExportMesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "host/engine/ZeroArea.h"
+#include "host/io/Parallel.h"
 
 namespace host::io {
 
 namespace {
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// Threads pay from some tens of thousands of points or polygons each.
+constexpr size_t kPerThread = 1 << 15;
+constexpr size_t kThreads = 8;
 
 } // namespace
 
@@ -17,27 +26,42 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
     const auto& polygons = object.polygons();
     const auto n_points = static_cast<int64_t>(points.size());
 
-    for (size_t i = 0; i < points.size(); ++i) {
-        const TvVector& p = points[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-            *error = "point " + std::to_string(i) + " of " + Quoted(object.name()) + " is not a finite number";
-            return std::nullopt;
-        }
-    }
-    mesh.host_points = points.span();
-
+    // The first point that is no finite number, and the first polygon that names a point the
+    // object does not have, as one pass from the start would find them.
+    const size_t shares = ThreadsFor(std::max(points.size(), polygons.size()), kPerThread, kThreads);
+    std::vector<size_t> bad_point(shares, SIZE_MAX), bad_polygon(shares, SIZE_MAX);
     mesh.polygons.resize(polygons.size());
-    for (size_t i = 0; i < polygons.size(); ++i) {
+    ForEachShare(shares, [&](size_t s) {
+        for (size_t i = points.size() * s / shares, end = points.size() * (s + 1) / shares; i < end; ++i) {
+            const TvVector& p = points[i];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                bad_point[s] = i;
+                break;
+            }
+        }
+        for (size_t i = polygons.size() * s / shares, end = polygons.size() * (s + 1) / shares; i < end; ++i) {
+            const TvPolygon& p = polygons[i];
+            if (!engine::NamesOnlyPoints(p, points.size())) {
+                bad_polygon[s] = i;
+                break;
+            }
+            mesh.polygons[i] = Reversed(p);
+        }
+    });
+    if (const size_t i = *std::min_element(bad_point.begin(), bad_point.end()); i != SIZE_MAX) {
+        *error = "point " + std::to_string(i) + " of " + Quoted(object.name()) + " is not a finite number";
+        return std::nullopt;
+    }
+    if (const size_t i = *std::min_element(bad_polygon.begin(), bad_polygon.end()); i != SIZE_MAX) {
         const TvPolygon& p = polygons[i];
-        for (int32_t index : {p.a, p.b, p.c, p.d}) {
+        for (int32_t index : {p.a, p.b, p.c, p.d})
             if (index < 0 || index >= n_points) {
                 *error = "polygon " + std::to_string(i) + " of " + Quoted(object.name()) + " names point " +
                          std::to_string(index) + ", which the object does not have";
                 return std::nullopt;
             }
-        }
-        mesh.polygons[i] = Reversed(p);
     }
+    mesh.host_points = points.span();
 
     if (const auto* tag = dynamic_cast<const UVWTag*>(object.FindTag(TV_TYPE_UVW_TAG))) {
         mesh.has_uv = true;

@@ -29,11 +29,11 @@ struct PolygonGroup {
 
 struct ExportMesh {
     std::span<const TvVector> host_points; // the object's own, left-handed
-    LargeVector<TvPolygon> polygons;        // corners reversed (see Handedness.h); a triangle repeats c in d
+    LargeBuffer<TvPolygon> polygons;        // corners reversed (see Handedness.h); a triangle repeats c in d
     // The object's UVW tag's entries, per host polygon; empty when it has none.
     std::span<const TvUVWQuad> host_uvw;
     bool has_uv = false;                      // whether the object has a UVW tag
-    LargeVector<std::array<Normal, 4>> normals; // per polygon and corner, unit length
+    LargeBuffer<std::array<Normal, 4>> normals; // per polygon and corner, unit length
     std::vector<PolygonGroup> groups;           // in the order of the object's tags; the rest last
     double scale = 1.0;                         // file units per host unit, for Point
 

@@ -11,6 +11,8 @@
 
 #include "host/io/ExportMesh.h"
 #include "host/io/Materials.h"
+#include "host/io/Parallel.h"
+#include "host/io/VertexSplit.h"
 #include "host/platform/Paths.h"
 #include "host/engine/Tangents.h"
 #include "host/engine/WindTag.h"
@@ -31,6 +33,10 @@ constexpr int kElementArrayBuffer = 34963;
 constexpr int kTriangles = 4;
 constexpr int kLinear = 9729;
 constexpr int kLinearMipmapLinear = 9987;
+
+// Threads pay from some tens of thousands of polygons each.
+constexpr size_t kPolygonsPerThread = 1 << 15;
+constexpr size_t kThreads = 8;
 
 // A run of bytes of the one buffer: the bytes are written from `data` when the file is.
 struct View {
@@ -57,10 +63,11 @@ struct Attribute {
 struct Primitive {
     size_t vertex_count = 0;
     bool has_uv = false;
-    LargeVector<float> positions, normals, uvs;
-    LargeVector<uint32_t> indices;
-    LargeVector<uint16_t> short_indices; // instead of indices while every index fits below 65535
-    std::vector<float> tangents;         // 4 per vertex, where a normal map needs them
+    LargeBuffer<float> positions, normals, uvs;
+    LargeBuffer<uint32_t> indices;
+    LargeBuffer<uint16_t> short_indices; // instead of indices while every index fits below 65535
+    LargeBuffer<float> tangents;         // 4 per vertex, where a normal map needs them
+    std::array<double, 3> min{}, max{};  // of the positions
     // Wind data per vertex, where the object carries it (WindTag.h): the three attributes,
     // and the same packed into a colour of 4 bytes.
     LargeVector<float> wind_level, wind_position, wind_phase;
@@ -68,156 +75,6 @@ struct Primitive {
     int material = 0;
     std::vector<Attribute> attributes;
     int index_view = -1;
-};
-
-// Finds the vertex a corner makes, or makes it. The vertices of one point are chained from
-// it, and a corner compares itself with those few; a point that gathers many vertices (a
-// shape whose polygons all share a few points) has them looked up in a hash set instead, so
-// that the work stays linear however the points are shared.
-class VertexSplit {
-public:
-    VertexSplit(const ExportMesh& mesh, Primitive& out, size_t corners)
-        : mesh_(mesh), out_(out), first_(mesh.point_count(), kNone)
-    {
-        // Sized once for the most vertices the group can make; pages that stay unused are
-        // never touched. A 32-bit process has too little address space to spare for it.
-        const size_t reserve = sizeof(void*) >= 8 ? corners : 0;
-        out_.positions.reserve(reserve * 3);
-        out_.normals.reserve(reserve * 3);
-        if (mesh.has_uv) out_.uvs.reserve(reserve * 2);
-        point_of_.reserve(reserve);
-        next_.reserve(reserve);
-    }
-
-    uint32_t Vertex(size_t polygon, int corner)
-    {
-        const auto point = static_cast<uint32_t>(CornerOf(mesh_.polygons[polygon], corner));
-        // The candidate goes to the end of the arrays; it stays there if it is new.
-        const auto v = static_cast<uint32_t>(point_of_.size());
-        const Normal& n = mesh_.normals[polygon][static_cast<size_t>(corner)];
-        out_.normals.insert(out_.normals.end(), n.begin(), n.end());
-        if (mesh_.has_uv) {
-            const Vec2 t = mesh_.Uv(polygon, corner);
-            out_.uvs.push_back(static_cast<float>(t[0]));
-            out_.uvs.push_back(static_cast<float>(t[1]));
-        }
-        point_of_.push_back(point);
-
-        uint32_t& chain = first_[point];
-        if (chain == kHashed) {
-            const uint32_t found = Insert(v);
-            if (found != v) return Drop(found);
-            return Keep(v, point);
-        }
-        size_t length = 0;
-        for (uint32_t w = chain; w != kNone; w = next_[w], ++length)
-            if (Same(w, v)) return Drop(w);
-        next_.push_back(chain);
-        chain = v;
-        if (length + 1 >= kChainLimit) {
-            for (uint32_t w = chain; w != kNone; w = next_[w]) Insert(w);
-            chain = kHashed;
-        }
-        return Keep(v, point);
-    }
-
-    // Per vertex made, the point it belongs to.
-    const LargeVector<uint32_t>& points() const { return point_of_; }
-
-private:
-    static constexpr uint32_t kNone = UINT32_MAX;
-    static constexpr uint32_t kHashed = UINT32_MAX - 1;
-    static constexpr size_t kChainLimit = 16;
-
-    static uint64_t Mix(uint64_t x)
-    {
-        x ^= x >> 30;
-        x *= 0xbf58476d1ce4e5b9ull;
-        x ^= x >> 27;
-        x *= 0x94d049bb133111ebull;
-        return x ^ (x >> 31);
-    }
-
-    uint64_t HashOf(uint32_t v) const
-    {
-        uint32_t words[6] = {point_of_[v], 0, 0, 0, 0, 0};
-        std::memcpy(words + 1, out_.normals.data() + size_t{v} * 3, 3 * sizeof(float));
-        if (mesh_.has_uv) std::memcpy(words + 4, out_.uvs.data() + size_t{v} * 2, 2 * sizeof(float));
-        uint64_t h = 0;
-        for (int i = 0; i < 6; i += 2) h = Mix(h ^ (uint64_t{words[i]} | uint64_t{words[i + 1]} << 32));
-        return h;
-    }
-
-    // Open addressing over vertex indices, at most half full, each slot with the vertex's
-    // hash so that a probe rarely needs to look at the vertex itself. Answers the vertex equal
-    // to v that is there already, or puts v in and answers it.
-    uint32_t Insert(uint32_t v)
-    {
-        if ((used_ + 1) * 2 > slots_.size()) Grow();
-        const size_t mask = slots_.size() - 1;
-        const auto hash = static_cast<uint32_t>(HashOf(v) >> 32);
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = slots_[at];
-            if (slot.vertex == kNone) {
-                slot = {v, hash};
-                ++used_;
-                return v;
-            }
-            if (slot.hash == hash && Same(slot.vertex, v)) return slot.vertex;
-        }
-    }
-
-    void Grow()
-    {
-        LargeVector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{kNone, 0});
-        old.swap(slots_);
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& s : old) {
-            if (s.vertex == kNone) continue;
-            size_t at = s.hash & mask;
-            while (slots_[at].vertex != kNone) at = (at + 1) & mask;
-            slots_[at] = s;
-        }
-    }
-
-    // Whether vertices a and b carry the same bits.
-    bool Same(uint32_t a, uint32_t b) const
-    {
-        if (point_of_[a] != point_of_[b]) return false;
-        if (std::memcmp(out_.normals.data() + size_t{a} * 3, out_.normals.data() + size_t{b} * 3, 3 * sizeof(float)) != 0)
-            return false;
-        return !mesh_.has_uv ||
-               std::memcmp(out_.uvs.data() + size_t{a} * 2, out_.uvs.data() + size_t{b} * 2, 2 * sizeof(float)) == 0;
-    }
-
-    // The candidate at the end equals vertex w: it goes.
-    uint32_t Drop(uint32_t w)
-    {
-        out_.normals.resize(out_.normals.size() - 3);
-        if (mesh_.has_uv) out_.uvs.resize(out_.uvs.size() - 2);
-        point_of_.pop_back();
-        return w;
-    }
-
-    uint32_t Keep(uint32_t v, uint32_t point)
-    {
-        if (next_.size() <= v) next_.push_back(kNone); // hashed points keep no chain
-        const Vec3 p = mesh_.Point(point);
-        for (double c : p) out_.positions.push_back(static_cast<float>(c));
-        return v;
-    }
-
-    const ExportMesh& mesh_;
-    Primitive& out_;
-    LargeVector<uint32_t> first_;    // per point: its last vertex, kNone, or kHashed
-    LargeVector<uint32_t> next_;     // per vertex: the one before it on its point's chain
-    LargeVector<uint32_t> point_of_; // per vertex
-    struct Slot {
-        uint32_t vertex;
-        uint32_t hash;
-    };
-    LargeVector<Slot> slots_; // the vertices of the points that left their chains
-    size_t used_ = 0;
 };
 
 // Everything of the file but the bytes of its buffer, gathered before a byte is written:
@@ -445,37 +302,27 @@ private:
     void MakePrimitive(const ExportMesh& mesh, const PolygonGroup& group, const engine::WindTag* wind, Primitive& out)
     {
         // Triangles without area (a branch's collapsed tip) are left out, judged as the file
-        // holds them (ZeroArea.h); a polygon's bits are found once, here, and kept for the pass.
-        LargeVector<uint8_t> area(group.polygons.size());
-        size_t corners = 0, triangles = 0;
-        for (size_t n = 0; n < group.polygons.size(); ++n) {
-            const uint8_t mask = engine::TrianglesWithArea(mesh.host_points, mesh.polygons[static_cast<size_t>(group.polygons[n])], mesh.scale);
-            area[n] = mask;
-            const bool first = (mask & engine::kFirstTriangle) != 0, second = (mask & engine::kSecondTriangle) != 0;
-            corners += first && second ? 4 : first || second ? 3 : 0;
-            triangles += static_cast<size_t>(first) + static_cast<size_t>(second);
-        }
+        // holds them (ZeroArea.h).
+        const size_t n = group.polygons.size();
+        LargeBuffer<uint8_t> area(n);
+        ForSlices(n, kPolygonsPerThread, kThreads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                area[i] = engine::TrianglesWithArea(mesh.host_points, mesh.polygons[static_cast<size_t>(group.polygons[i])], mesh.scale);
+        });
+        SplitVertices split = SplitIntoVertices(mesh, std::span<const int32_t>(group.polygons.data(), n),
+                                                std::span<const uint8_t>(area.data(), n), wind != nullptr);
+        Advance(progress_, n);
+        LargeBuffer<uint8_t>().swap(area);
         out.has_uv = mesh.has_uv;
-        VertexSplit split(mesh, out, corners);
-        out.indices.reserve(triangles * 3);
-        for (size_t n = 0; n < group.polygons.size(); ++n) {
-            Advance(progress_);
-            const auto i = static_cast<size_t>(group.polygons[n]);
-            const uint8_t mask = area[n];
-            if (mask == 0) continue;
-            const uint32_t a = split.Vertex(i, 0);
-            if ((mask & engine::kFirstTriangle) != 0) {
-                const uint32_t b = split.Vertex(i, 1), c = split.Vertex(i, 2);
-                out.indices.insert(out.indices.end(), {a, b, c});
-                if ((mask & engine::kSecondTriangle) != 0) out.indices.insert(out.indices.end(), {a, c, split.Vertex(i, 3)});
-            } else {
-                const uint32_t c = split.Vertex(i, 2), d = split.Vertex(i, 3);
-                out.indices.insert(out.indices.end(), {a, c, d});
-            }
-        }
-        out.vertex_count = out.positions.size() / 3;
+        out.vertex_count = split.vertex_count;
+        out.positions = std::move(split.positions);
+        out.normals = std::move(split.normals);
+        out.uvs = std::move(split.uvs);
+        out.indices = std::move(split.indices);
+        out.min = split.min;
+        out.max = split.max;
         out.material = Material(group.selection);
-        if (wind != nullptr) AddWind(split.points(), *wind, out);
+        if (wind != nullptr) AddWind(split.point_of, *wind, out);
         // A normal map needs the texture's frame at every vertex.
         if (out.has_uv && textures_ != nullptr && textures_->bark_normal && group.selection == "tree")
             out.tangents = engine::VertexTangents(std::span<const float>(out.positions.data(), out.positions.size()),
@@ -485,14 +332,14 @@ private:
         // 16-bit indices while every index fits below 65535, which glTF reserves.
         if (out.vertex_count < 65535) {
             out.short_indices.assign(out.indices.begin(), out.indices.end());
-            LargeVector<uint32_t>().swap(out.indices);
+            LargeBuffer<uint32_t>().swap(out.indices);
         }
     }
 
     // Per vertex, the wind data of its point: three scalar attributes, and the same packed
     // into a colour for engines that read colours only (level, position × 255, phase × 255,
     // 255, as unsigned bytes).
-    static void AddWind(const LargeVector<uint32_t>& point_of, const engine::WindTag& wind, Primitive& out)
+    static void AddWind(const LargeBuffer<uint32_t>& point_of, const engine::WindTag& wind, Primitive& out)
     {
         const size_t n = point_of.size();
         out.wind_level.resize(n);
@@ -517,13 +364,8 @@ private:
     {
         Attribute position{"POSITION", "VEC3", AddView(p.positions.data(), p.positions.size() * sizeof(float), kArrayBuffer)};
         position.bounds = true;
-        position.min.fill(std::numeric_limits<double>::infinity());
-        position.max.fill(-std::numeric_limits<double>::infinity());
-        for (size_t i = 0; i < p.vertex_count; ++i)
-            for (size_t k = 0; k < 3; ++k) {
-                position.min[k] = std::min(position.min[k], static_cast<double>(p.positions[i * 3 + k]));
-                position.max[k] = std::max(position.max[k], static_cast<double>(p.positions[i * 3 + k]));
-            }
+        position.min = p.min;
+        position.max = p.max;
         p.attributes.push_back(position);
         p.attributes.push_back({"NORMAL", "VEC3", AddView(p.normals.data(), p.normals.size() * sizeof(float), kArrayBuffer)});
         if (p.has_uv)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/io/Parallel.h"
+
 namespace host::io {
 
 namespace {
@@ -151,31 +153,41 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
 
 std::string PolygonObjectProblem(const PolygonObject& object)
 {
+    // A tree's millions of points and polygons are looked through on several threads.
+    constexpr size_t kPerThread = 1 << 15, kThreads = 8;
     const auto& points = object.points();
     const auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; };
     const int32_t n = static_cast<int32_t>(points.size());
-    for (int32_t i = 0; i < n; ++i) {
+    const size_t bad_point = FirstWhere(points.size(), kPerThread, kThreads, [&](size_t i) {
         const TvVector& p = points.data()[i];
-        if (!fits(p.x) || !fits(p.y) || !fits(p.z))
-            return "point " + std::to_string(i) + " is no finite number within the range of a float (about ±3.4e38)";
-    }
+        return !fits(p.x) || !fits(p.y) || !fits(p.z);
+    });
+    if (bad_point < points.size())
+        return "point " + std::to_string(bad_point) + " is no finite number within the range of a float (about ±3.4e38)";
     const auto& polygons = object.polygons();
-    for (size_t i = 0; i < polygons.size(); ++i) {
+    const size_t bad_polygon = FirstWhere(polygons.size(), kPerThread, kThreads, [&](size_t i) {
         const TvPolygon& q = polygons.data()[i];
         for (const int32_t c : {q.a, q.b, q.c, q.d})
+            if (c < 0 || c >= n) return true;
+        return false;
+    });
+    if (bad_polygon < polygons.size()) {
+        const TvPolygon& q = polygons.data()[bad_polygon];
+        for (const int32_t c : {q.a, q.b, q.c, q.d})
             if (c < 0 || c >= n)
-                return "polygon " + std::to_string(i) + " names point " + std::to_string(c) + ", but the shape has " +
+                return "polygon " + std::to_string(bad_polygon) + " names point " + std::to_string(c) + ", but the shape has " +
                        std::to_string(n) + " points (counted from 0)";
     }
     if (const auto* uvw = dynamic_cast<const UVWTag*>(object.FindTag(TV_TYPE_UVW_TAG))) {
         const auto& quads = uvw->quads();
-        for (size_t i = 0; i < quads.size(); ++i) {
+        const size_t bad = FirstWhere(quads.size(), kPerThread, kThreads, [&](size_t i) {
             const TvUVWQuad& q = quads.data()[i];
             for (const TvVector& c : {q.a, q.b, q.c, q.d})
-                if (!fits(c.x) || !fits(c.y) || !fits(c.z))
-                    return "the texture coordinates of polygon " + std::to_string(i) +
-                           " are no finite numbers within the range of a float";
-        }
+                if (!fits(c.x) || !fits(c.y) || !fits(c.z)) return true;
+            return false;
+        });
+        if (bad < quads.size())
+            return "the texture coordinates of polygon " + std::to_string(bad) + " are no finite numbers within the range of a float";
     }
     return {};
 }

@@ -3,13 +3,133 @@
 #define TOLVO_HOST_IO_PARALLEL_H
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 namespace host::io {
+
+namespace detail {
+
+// Threads kept waiting for work, so that a step split over threads does not start and end
+// threads of its own each time: an export runs some dozens of such steps. One step at a time
+// has them; a caller that finds them busy (another thread's step, or a step within a step),
+// and a child process after fork (which has none of them), starts threads of its own.
+class WorkerPool {
+public:
+    static WorkerPool& Shared()
+    {
+        // Never destroyed: the threads wait on it until the process ends.
+        static WorkerPool* pool = new WorkerPool;
+        return *pool;
+    }
+
+    // Runs task(i) for every i in [0, n), task(0) and what the workers leave on this thread.
+    // False, with nothing run, when the workers are busy or cannot be had.
+    template <class Task>
+    bool Run(size_t n, const Task& task)
+    {
+        bool idle = false;
+        if (forked_child().load() || !busy_.compare_exchange_strong(idle, true)) return false;
+        struct Release {
+            std::atomic<bool>& busy;
+            ~Release() { busy.store(false); }
+        } release{busy_};
+        Job job;
+        job.n = n;
+        job.run = [](const void* t, size_t i) { (*static_cast<const Task*>(t))(i); };
+        job.task = &task;
+        {
+            std::lock_guard lock(lock_);
+            try {
+                while (workers_ + 1 < n && workers_ < kMaxWorkers) {
+                    std::thread(&WorkerPool::Work, this).detach();
+                    ++workers_;
+                }
+            } catch (const std::system_error&) {
+            }
+            current_ = &job;
+            ++generation_;
+        }
+        work_.notify_all();
+        Take(job);
+        std::unique_lock lock(lock_);
+        done_.wait(lock, [&] { return job.joined == 0; });
+        current_ = nullptr;
+        return true;
+    }
+
+private:
+    static constexpr size_t kMaxWorkers = 32;
+
+    struct Job {
+        size_t n = 0;
+        void (*run)(const void*, size_t) = nullptr;
+        const void* task = nullptr;
+        std::atomic<size_t> next{0};
+        int joined = 0; // workers within the job, under lock_
+    };
+
+    WorkerPool()
+    {
+#if !defined(_WIN32)
+        pthread_atfork(nullptr, nullptr, [] { forked_child().store(true); });
+#endif
+    }
+
+    static std::atomic<bool>& forked_child()
+    {
+        static std::atomic<bool> forked{false};
+        return forked;
+    }
+
+    static void Take(Job& job)
+    {
+        for (size_t i = job.next.fetch_add(1); i < job.n; i = job.next.fetch_add(1)) job.run(job.task, i);
+    }
+
+    void Work()
+    {
+        unsigned long long seen = 0;
+        std::unique_lock lock(lock_);
+        for (;;) {
+            work_.wait(lock, [&] { return current_ != nullptr && generation_ != seen; });
+            seen = generation_;
+            Job& job = *current_;
+            ++job.joined;
+            lock.unlock();
+            Take(job);
+            lock.lock();
+            if (--job.joined == 0) done_.notify_all();
+        }
+    }
+
+    std::atomic<bool> busy_{false}; // while a caller's step has the workers
+    std::mutex lock_;
+    std::condition_variable work_, done_;
+    Job* current_ = nullptr;
+    unsigned long long generation_ = 0;
+    size_t workers_ = 0;
+};
+
+} // namespace detail
+
+// How many threads ForSlices runs for n indices (at least 1).
+inline size_t ThreadsFor(size_t n, size_t min_per_thread, size_t max_threads)
+{
+    // Asked once: the answer is read from the system's files each time.
+    static const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<size_t>(1, std::min({cores, max_threads, n / std::max<size_t>(1, min_per_thread)}));
+}
 
 // Runs body(begin, end) over [0, n) in one slice per thread, on up to `max_threads` threads
 // and only as many as give each at least `min_per_thread` indices. Every slice must write only
@@ -18,8 +138,7 @@ namespace host::io {
 template <class Body>
 void ForSlices(size_t n, size_t min_per_thread, size_t max_threads, const Body& body)
 {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min({cores, max_threads, n / std::max<size_t>(1, min_per_thread)});
+    const size_t threads = ThreadsFor(n, min_per_thread, max_threads);
     if (threads <= 1) {
         body(size_t{0}, n);
         return;
@@ -33,18 +152,46 @@ void ForSlices(size_t n, size_t min_per_thread, size_t max_threads, const Body& 
             failures[t] = std::current_exception();
         }
     };
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    size_t t = 1;
-    try {
-        for (; t < threads; ++t) workers.emplace_back(run, t);
-    } catch (const std::system_error&) {
+    if (!detail::WorkerPool::Shared().Run(threads, run)) {
+        std::vector<std::thread> workers;
+        workers.reserve(threads - 1);
+        size_t t = 1;
+        try {
+            for (; t < threads; ++t) workers.emplace_back(run, t);
+        } catch (const std::system_error&) {
+        }
+        for (size_t rest = t; rest < threads; ++rest) run(rest);
+        run(0);
+        for (std::thread& w : workers) w.join();
     }
-    for (size_t rest = t; rest < threads; ++rest) run(rest);
-    run(0);
-    for (std::thread& w : workers) w.join();
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
+}
+
+// Runs body(i) for every i in [0, count), each on a thread of its own where threads can be had.
+template <class Body>
+void ForEachShare(size_t count, const Body& body)
+{
+    ForSlices(count, 1, count, [&body](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) body(i);
+    });
+}
+
+// The first i in [0, n) with found(i), or n: slices on threads, each to its own first.
+template <class Found>
+size_t FirstWhere(size_t n, size_t min_per_thread, size_t max_threads, const Found& found)
+{
+    const size_t threads = ThreadsFor(n, min_per_thread, max_threads);
+    std::vector<size_t> first(threads, n);
+    const size_t slice = (n + threads - 1) / threads;
+    ForSlices(n, min_per_thread, max_threads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            if (found(i)) {
+                first[begin / std::max<size_t>(1, slice)] = i;
+                return;
+            }
+    });
+    return *std::min_element(first.begin(), first.end());
 }
 
 } // namespace host::io

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 // Under AddressSanitizer the blocks stay with calloc, whose memory it watches.
 #if defined(__SANITIZE_ADDRESS__)
@@ -67,10 +70,74 @@ void FreeLargeBlock(void* block, std::size_t mapped)
     if (block != nullptr) munmap(block, mapped);
 }
 
+namespace {
+
+std::mutex g_kept_lock;
+int g_reusers = 0;
+std::vector<std::pair<void*, std::size_t>> g_kept; // blocks let go, with their mapped length
+
+} // namespace
+
+void* AcquireArrayBlock(std::size_t bytes)
+{
+    const std::size_t want = MappedLength(bytes);
+    {
+        std::lock_guard guard(g_kept_lock);
+        // The smallest kept block that holds the array; what it has beyond stays kept.
+        size_t best = g_kept.size();
+        for (size_t i = 0; i < g_kept.size(); ++i)
+            if (g_kept[i].second >= want && (best == g_kept.size() || g_kept[i].second < g_kept[best].second)) best = i;
+        if (best < g_kept.size()) {
+            auto [block, length] = g_kept[best];
+            g_kept.erase(g_kept.begin() + static_cast<std::ptrdiff_t>(best));
+            if (length > want) g_kept.emplace_back(static_cast<char*>(block) + want, length - want);
+            return block;
+        }
+    }
+    std::size_t mapped = 0;
+    return AllocateLargeBlock(bytes, &mapped, true);
+}
+
+void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
+{
+    const std::size_t length = MappedLength(bytes);
+    {
+        std::lock_guard guard(g_kept_lock);
+        if (g_reusers > 0) {
+            try {
+                g_kept.emplace_back(block, length);
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    FreeLargeBlock(block, length);
+}
+
+ReuseArrayBlocks::ReuseArrayBlocks()
+{
+    std::lock_guard guard(g_kept_lock);
+    ++g_reusers;
+}
+
+ReuseArrayBlocks::~ReuseArrayBlocks()
+{
+    std::vector<std::pair<void*, std::size_t>> kept;
+    {
+        std::lock_guard guard(g_kept_lock);
+        if (--g_reusers == 0) kept.swap(g_kept);
+    }
+    for (const auto& [block, length] : kept) FreeLargeBlock(block, length);
+}
+
 #else
 
 void* AllocateLargeBlock(std::size_t, std::size_t*, bool) { return nullptr; }
 void FreeLargeBlock(void*, std::size_t) {}
+void* AcquireArrayBlock(std::size_t) { return nullptr; }
+void ReleaseArrayBlock(void*, std::size_t) noexcept {}
+ReuseArrayBlocks::ReuseArrayBlocks() {}
+ReuseArrayBlocks::~ReuseArrayBlocks() {}
 
 #endif
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -25,11 +27,27 @@ std::size_t MappedLength(std::size_t bytes);
 // Whether this build maps large blocks itself (Linux, not under a sanitizer).
 bool LargeBlocksMapped();
 
+// The blocks of the exporters' arrays: a block let go while a ReuseArrayBlocks lives is kept
+// and handed out again (in whole 2 MiB pieces, holding what it held) rather than given back to
+// the system, whose fresh pages cost a fault and zeroing each; the last ReuseArrayBlocks to end
+// gives every kept block back. Null when the system refuses a new block.
+void* AcquireArrayBlock(std::size_t bytes);
+void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept;
+
+class ReuseArrayBlocks {
+public:
+    ReuseArrayBlocks();
+    ~ReuseArrayBlocks();
+    ReuseArrayBlocks(const ReuseArrayBlocks&) = delete;
+    ReuseArrayBlocks& operator=(const ReuseArrayBlocks&) = delete;
+};
+
 // An allocator for the exporters' large arrays: a block of kLargeBlockBytes or more is a large
 // block (or std::bad_alloc), anything smaller comes from operator new. Where large blocks are
-// not mapped, everything comes from operator new. Without huge pages: these arrays are made
-// and dropped within one export, and on a busy machine asking for huge pages can stall a fault
-// in compaction for longer than the 4 KiB faults it saves, and rounds each array up to 2 MiB.
+// not mapped, everything comes from operator new. On huge pages where the system has them: an
+// export's blocks are kept and used again within it (ReuseArrayBlocks), so that it asks for
+// few of them, and one fault per 2 MiB costs less than 512 faults of 4 KiB, above all when
+// several threads fault at once and contend in the kernel, and when the blocks are given back.
 template <class T>
 struct LargeBlockAllocator {
     using value_type = T;
@@ -44,15 +62,14 @@ struct LargeBlockAllocator {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
         if (!IsLarge(bytes)) return static_cast<T*>(::operator new(bytes));
-        std::size_t mapped = 0;
-        void* block = AllocateLargeBlock(bytes, &mapped, false);
+        void* block = AcquireArrayBlock(bytes);
         if (block == nullptr) throw std::bad_alloc();
         return static_cast<T*>(block);
     }
     void deallocate(T* p, std::size_t n) noexcept
     {
         const std::size_t bytes = n * sizeof(T);
-        if (IsLarge(bytes)) FreeLargeBlock(p, MappedLength(bytes));
+        if (IsLarge(bytes)) ReleaseArrayBlock(p, bytes);
         else ::operator delete(p);
     }
     friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
@@ -63,6 +80,32 @@ private:
 
 template <class T>
 using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
+
+// The same for arrays that are filled whole before they are read: a size given leaves the
+// elements as the block holds them (nothing is written), so that the pages of a large array
+// are first touched by the threads that fill it rather than zeroed by one thread before. The
+// elements hold anything until they are written.
+template <class T>
+struct FilledLaterAllocator : LargeBlockAllocator<T> {
+    FilledLaterAllocator() = default;
+    template <class U>
+    FilledLaterAllocator(const FilledLaterAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using LargeBuffer = std::vector<T, FilledLaterAllocator<T>>;
 
 // Whether large blocks ask for huge pages; on by default. For the benchmark that measures the
 // floor both ways.

@@ -1,0 +1,316 @@
+#include "host/io/VertexSplit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "host/io/Parallel.h"
+
+namespace host::io {
+
+namespace {
+
+// Threads pay from some tens of thousands of corners each.
+constexpr size_t kCornersPerThread = 1 << 15;
+constexpr size_t kThreads = 8;
+
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr uint32_t kHashed = UINT32_MAX - 1;
+// A point with this many distinct vertices has them looked up in a hash table instead of
+// walking them: a shape whose polygons all share a few points stays linear.
+constexpr size_t kChainLimit = 16;
+
+// The corners of a polygon that its triangles name, in the order they are named: (a, b, c)
+// for the first triangle, (a, c, d) for the second, (a, b, c, d) for both.
+struct Kept {
+    uint8_t count;
+    std::array<uint8_t, 4> corner;
+};
+constexpr std::array<Kept, 4> kKept{{{0, {0, 0, 0, 0}}, {3, {0, 1, 2, 0}}, {3, {0, 2, 3, 0}}, {4, {0, 1, 2, 3}}}};
+
+size_t CornersOf(uint8_t mask) { return kKept[mask & 3].count; }
+size_t IndicesOf(uint8_t mask)
+{
+    const size_t n = CornersOf(mask);
+    return n == 4 ? 6 : n;
+}
+
+// What makes a vertex: its point, and the bits of its normal and texture coordinate.
+struct Key {
+    uint32_t point = 0;
+    std::array<uint32_t, 3> normal{};
+    std::array<uint32_t, 2> uv{};
+    bool operator==(const Key&) const = default;
+
+    uint32_t Hash() const
+    {
+        auto mix = [](uint64_t x) {
+            x ^= x >> 30;
+            x *= 0xbf58476d1ce4e5b9ull;
+            x ^= x >> 27;
+            x *= 0x94d049bb133111ebull;
+            return x ^ (x >> 31);
+        };
+        uint64_t h = mix(point | uint64_t{normal[0]} << 32);
+        h = mix(h ^ (normal[1] | uint64_t{normal[2]} << 32));
+        h = mix(h ^ (uv[0] | uint64_t{uv[1]} << 32));
+        return static_cast<uint32_t>(h >> 32);
+    }
+};
+
+// A corner is named by its polygon (in the mesh) and its place in it: polygon << 2 | corner.
+uint32_t PointOf(const ExportMesh& mesh, uint32_t source)
+{
+    return static_cast<uint32_t>(CornerOf(mesh.polygons[source >> 2], static_cast<int>(source & 3)));
+}
+
+std::array<float, 2> UvOf(const ExportMesh& mesh, uint32_t source)
+{
+    const Vec2 t = mesh.Uv(source >> 2, static_cast<int>(source & 3));
+    return {static_cast<float>(t[0]), static_cast<float>(t[1])};
+}
+
+Key KeyOf(const ExportMesh& mesh, uint32_t source, uint32_t point)
+{
+    Key key;
+    key.point = point;
+    std::memcpy(key.normal.data(), mesh.normals[source >> 2][source & 3].data(), sizeof key.normal);
+    if (mesh.has_uv) {
+        const std::array<float, 2> uv = UvOf(mesh, source);
+        std::memcpy(key.uv.data(), uv.data(), sizeof key.uv);
+    }
+    return key;
+}
+
+// Whether the corner from `source` makes the vertex of `key` (its point is key's): the
+// normal's bits first, the texture coordinate only where they agree.
+bool Makes(const ExportMesh& mesh, uint32_t source, const Key& key)
+{
+    if (std::memcmp(key.normal.data(), mesh.normals[source >> 2][source & 3].data(), sizeof key.normal) != 0) return false;
+    if (!mesh.has_uv) return true;
+    const std::array<float, 2> uv = UvOf(mesh, source);
+    return std::memcmp(key.uv.data(), uv.data(), sizeof key.uv) == 0;
+}
+
+// The first corners of the points that left their chains, by key: open addressing, at most
+// half full, each slot with the key's hash so that a probe rarely needs the key itself.
+class FirstCorners {
+public:
+    FirstCorners(const ExportMesh& mesh, std::span<const uint32_t> sources) : mesh_(mesh), sources_(sources) {}
+
+    // The corner of this key that came first, or `corner` when it is the first.
+    uint32_t Insert(uint32_t corner, const Key& key)
+    {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        const uint32_t hash = key.Hash();
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.corner == kNone) {
+                slot = {corner, hash};
+                ++used_;
+                return corner;
+            }
+            if (slot.hash == hash && PointOf(mesh_, sources_[slot.corner]) == key.point && Makes(mesh_, sources_[slot.corner], key))
+                return slot.corner;
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t corner;
+        uint32_t hash;
+    };
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{kNone, 0});
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.corner == kNone) continue;
+            size_t at = s.hash & mask;
+            while (slots_[at].corner != kNone) at = (at + 1) & mask;
+            slots_[at] = s;
+        }
+    }
+
+    const ExportMesh& mesh_;
+    std::span<const uint32_t> sources_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// [begin, end) of share s of n things in `shares` shares.
+std::pair<size_t, size_t> Share(size_t n, size_t shares, size_t s) { return {n * s / shares, n * (s + 1) / shares}; }
+
+} // namespace
+
+SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
+                                bool with_points)
+{
+    SplitVertices out;
+    const size_t n_polygons = polygons.size();
+    if (mesh.polygons.size() >= (size_t{1} << 30))
+        throw std::length_error("an object of more than 2^30 polygons is more than one file's primitive can hold");
+    const size_t shares = ThreadsFor(n_polygons * 4, kCornersPerThread, kThreads);
+
+    // Where each share of the polygons begins among the corners and the indices.
+    std::vector<size_t> corner_at(shares + 1, 0), index_at(shares + 1, 0);
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = Share(n_polygons, shares, s);
+        size_t corners = 0, indices = 0;
+        for (size_t n = begin; n < end; ++n) {
+            corners += CornersOf(masks[n]);
+            indices += IndicesOf(masks[n]);
+        }
+        corner_at[s + 1] = corners;
+        index_at[s + 1] = indices;
+    });
+    for (size_t s = 0; s < shares; ++s) {
+        corner_at[s + 1] += corner_at[s];
+        index_at[s + 1] += index_at[s];
+    }
+    const size_t n_corners = corner_at[shares];
+    if (n_corners >= kHashed) throw std::length_error("a primitive of more than 2^32 corners");
+
+    // Per corner: where it comes from; the first corner of its key; and, while the vertices are
+    // found, the corner before it on its point's chain, then its vertex.
+    LargeBuffer<uint32_t> source(n_corners), first(n_corners), link(n_corners);
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = Share(n_polygons, shares, s);
+        size_t c = corner_at[s];
+        for (size_t n = begin; n < end; ++n) {
+            const Kept& kept = kKept[masks[n] & 3];
+            const auto polygon = static_cast<uint32_t>(polygons[n]);
+            for (size_t j = 0; j < kept.count; ++j) source[c++] = polygon << 2 | kept.corner[j];
+        }
+    });
+
+    // Each thread owns a range of points and finds, for the corners on them in order, the
+    // first corner of the same key: every point's corners are seen in the order of the file,
+    // by one thread.
+    const size_t n_points = mesh.point_count();
+    LargeBuffer<uint32_t> head(n_points); // per point: its newest first corner, kNone, or kHashed
+    ForEachShare(shares, [&](size_t s) {
+        const auto [lo, hi] = Share(n_points, shares, s);
+        std::fill(head.begin() + static_cast<ptrdiff_t>(lo), head.begin() + static_cast<ptrdiff_t>(hi), kNone);
+        FirstCorners hashed(mesh, std::span<const uint32_t>(source.data(), source.size()));
+        for (size_t c = 0; c < n_corners; ++c) {
+            const uint32_t from = source[c];
+            const uint32_t point = PointOf(mesh, from);
+            if (point < lo || point >= hi) continue;
+            const Key key = KeyOf(mesh, from, point);
+            const auto corner = static_cast<uint32_t>(c);
+            uint32_t& chain = head[point];
+            if (chain == kHashed) {
+                first[c] = hashed.Insert(corner, key);
+                continue;
+            }
+            size_t length = 0;
+            uint32_t found = kNone;
+            for (uint32_t w = chain; w != kNone; w = link[w], ++length)
+                if (Makes(mesh, source[w], key)) {
+                    found = w;
+                    break;
+                }
+            if (found != kNone) {
+                first[c] = found;
+                continue;
+            }
+            first[c] = corner;
+            link[c] = chain;
+            chain = corner;
+            if (length + 1 >= kChainLimit) {
+                for (uint32_t w = chain; w != kNone; w = link[w]) hashed.Insert(w, KeyOf(mesh, source[w], point));
+                chain = kHashed;
+            }
+        }
+    });
+
+    // The vertices in the order their first corners come; `link` becomes each corner's vertex.
+    std::vector<size_t> vertex_at(shares + 1, 0);
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = Share(n_corners, shares, s);
+        size_t count = 0;
+        for (size_t c = begin; c < end; ++c) count += first[c] == c;
+        vertex_at[s + 1] = count;
+    });
+    for (size_t s = 0; s < shares; ++s) vertex_at[s + 1] += vertex_at[s];
+    const size_t n_vertices = vertex_at[shares];
+    out.vertex_count = n_vertices;
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = Share(n_corners, shares, s);
+        auto v = static_cast<uint32_t>(vertex_at[s]);
+        for (size_t c = begin; c < end; ++c)
+            if (first[c] == c) link[c] = v++;
+    });
+
+    out.positions.resize(n_vertices * 3);
+    out.normals.resize(n_vertices * 3);
+    if (mesh.has_uv) out.uvs.resize(n_vertices * 2);
+    if (with_points) out.point_of.resize(n_vertices);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<std::array<double, 6>> bounds(shares, {kInf, kInf, kInf, -kInf, -kInf, -kInf});
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = Share(n_corners, shares, s);
+        std::array<double, 6> b = bounds[s]; // here: the shares' bounds lie side by side
+        for (size_t c = begin; c < end; ++c) {
+            if (first[c] != c) {
+                link[c] = link[first[c]];
+                continue;
+            }
+            const uint32_t v = link[c], from = source[c], point = PointOf(mesh, from);
+            const Vec3 p = mesh.Point(point);
+            for (size_t k = 0; k < 3; ++k) {
+                const auto f = static_cast<float>(p[k]);
+                out.positions[size_t{v} * 3 + k] = f;
+                b[k] = std::min(b[k], static_cast<double>(f));
+                b[3 + k] = std::max(b[3 + k], static_cast<double>(f));
+            }
+            const Normal& normal = mesh.normals[from >> 2][from & 3];
+            std::copy(normal.begin(), normal.end(), out.normals.begin() + static_cast<ptrdiff_t>(size_t{v} * 3));
+            if (mesh.has_uv) {
+                const std::array<float, 2> uv = UvOf(mesh, from);
+                out.uvs[size_t{v} * 2] = uv[0];
+                out.uvs[size_t{v} * 2 + 1] = uv[1];
+            }
+            if (with_points) out.point_of[v] = point;
+        }
+        bounds[s] = b;
+    });
+    out.min = {kInf, kInf, kInf};
+    out.max = {-kInf, -kInf, -kInf};
+    // In the order of the vertices, as one pass over them would take the bounds (the first of
+    // two equal values is kept, which tells 0 from -0).
+    for (const auto& b : bounds)
+        for (size_t k = 0; k < 3; ++k) {
+            out.min[k] = std::min(out.min[k], b[k]);
+            out.max[k] = std::max(out.max[k], b[3 + k]);
+        }
+
+    out.indices.resize(index_at[shares]);
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = Share(n_polygons, shares, s);
+        size_t c = corner_at[s], x = index_at[s];
+        for (size_t n = begin; n < end; ++n) {
+            const size_t count = CornersOf(masks[n]);
+            if (count == 0) continue;
+            const uint32_t v0 = link[c], v1 = link[c + 1], v2 = link[c + 2];
+            out.indices[x++] = v0;
+            out.indices[x++] = v1;
+            out.indices[x++] = v2;
+            if (count == 4) {
+                out.indices[x++] = v0;
+                out.indices[x++] = v2;
+                out.indices[x++] = link[c + 3];
+            }
+            c += count;
+        }
+    });
+    return out;
+}
+
+} // namespace host::io

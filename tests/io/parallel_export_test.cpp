@@ -1,0 +1,353 @@
+// The exporters' work on threads: what comes out is what one thread working through the
+// corners in order makes, to the bit, and the threads themselves behave as callers expect.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "host/engine/Tangents.h"
+#include "host/io/CornerNormals.h"
+#include "host/io/Parallel.h"
+#include "host/io/VertexSplit.h"
+#include "host/model/LargeBlock.h"
+
+namespace {
+
+using host::io::ExportMesh;
+
+// ---- Threads -----------------------------------------------------------------------------
+
+TEST(ForSlices, CoversEveryIndexOnceAlsoWhenCalledFromWithinASliceAndFromSeveralThreads)
+{
+    constexpr size_t n = 1 << 18;
+    auto count = [](size_t size) {
+        std::vector<std::atomic<int>> seen(size);
+        host::io::ForSlices(size, 1024, 8, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) ++seen[i];
+        });
+        for (const auto& s : seen)
+            if (s != 1) return false;
+        return true;
+    };
+    EXPECT_TRUE(count(n));
+    // A slice that splits its own work again, while the shared threads are busy with the outer.
+    std::atomic<int> nested_ok{0};
+    host::io::ForEachShare(4, [&](size_t) { nested_ok += count(n / 4); });
+    EXPECT_EQ(nested_ok, 4);
+    // Callers on several threads at once (the studio's builds).
+    std::vector<std::thread> callers;
+    std::atomic<int> concurrent_ok{0};
+    for (int t = 0; t < 4; ++t) callers.emplace_back([&] { concurrent_ok += count(n); });
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(concurrent_ok, 4);
+}
+
+TEST(ForSlices, ThrowsWhatASliceThrewAfterEverySliceIsDone)
+{
+    std::atomic<int> done{0};
+    EXPECT_THROW(host::io::ForEachShare(8,
+                                        [&](size_t s) {
+                                            ++done;
+                                            if (s == 3) throw std::runtime_error("slice 3");
+                                        }),
+                 std::runtime_error);
+    EXPECT_EQ(done, 8);
+    // The threads are free again afterwards.
+    std::atomic<int> again{0};
+    host::io::ForEachShare(8, [&](size_t) { ++again; });
+    EXPECT_EQ(again, 8);
+}
+
+TEST(ForSlices, WorksInAChildProcessForkedAfterTheThreadsStarted)
+{
+    std::atomic<int> warm{0};
+    host::io::ForEachShare(8, [&](size_t) { ++warm; });
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<int> n{0};
+        host::io::ForEachShare(8, [&](size_t) { ++n; });
+        _exit(n == 8 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(FirstWhere, FindsTheFirstOfSeveralAsOnePassWould)
+{
+    constexpr size_t n = 1 << 18;
+    for (const size_t first : {size_t{0}, size_t{5}, n / 3, n - 1}) {
+        const size_t found = host::io::FirstWhere(n, 1024, 8, [&](size_t i) { return i == first || i == n - 1 || i == first + 7; });
+        EXPECT_EQ(found, first);
+    }
+    EXPECT_EQ(host::io::FirstWhere(n, 1024, 8, [](size_t) { return false; }), n);
+}
+
+TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
+{
+    if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    const size_t bytes = size_t{8} << 20;
+    void* kept = nullptr;
+    {
+        const host::ReuseArrayBlocks reuse;
+        void* a = host::AcquireArrayBlock(bytes);
+        ASSERT_NE(a, nullptr);
+        std::memset(a, 0x5a, bytes);
+        host::ReleaseArrayBlock(a, bytes);
+        // A smaller array takes the front of it; the rest serves the next one.
+        void* b = host::AcquireArrayBlock(bytes / 2);
+        void* c = host::AcquireArrayBlock(bytes / 2);
+        EXPECT_EQ(b, a);
+        EXPECT_EQ(c, static_cast<char*>(a) + bytes / 2);
+        EXPECT_EQ(static_cast<unsigned char*>(c)[0], 0x5a);
+        host::ReleaseArrayBlock(b, bytes / 2);
+        host::ReleaseArrayBlock(c, bytes / 2);
+        kept = a;
+    }
+    // Given back when the export ended: a new block is fresh, zero-filled memory.
+    void* d = host::AcquireArrayBlock(bytes);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(d)[bytes - 1], 0);
+    host::ReleaseArrayBlock(d, bytes);
+    (void)kept;
+}
+
+// ---- A mesh with repeated keys ---------------------------------------------------------
+
+struct Mesh {
+    std::vector<TvVector> points;
+    std::vector<TvUVWQuad> uvw;
+    ExportMesh mesh;
+    std::vector<int32_t> group;
+    std::vector<uint8_t> masks;
+};
+
+// `polygons` polygons on `n_points` points, their corners' normals and texture coordinates
+// drawn from a few values so that many corners make the same vertex; coordinates include
+// both zeros, whose sign the bounds must keep as the first vertex gives it.
+Mesh RandomMesh(size_t n_points, size_t polygons, bool with_uv, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    // x at most zero and y at least zero, so that a bound is a zero of either sign.
+    const float xs[] = {-0.0f, 0.0f, -1.0f, -2.5f}, ys[] = {0.0f, -0.0f, 1.0f, 3.25f}, zs[] = {0.5f, -1.5f, 0.0f};
+    auto pick = [&](auto& from) { return from[random() % std::size(from)]; };
+    Mesh m;
+    for (size_t i = 0; i < n_points; ++i) m.points.push_back({pick(xs), pick(ys), pick(zs)});
+    m.mesh.polygons.resize(polygons);
+    m.mesh.normals.resize(polygons);
+    const host::io::Normal normals[] = {{0, 1, 0}, {0, -0.0f, 1}, {0.6f, 0.8f, 0}};
+    const float uvs[] = {0.0f, 0.5f, 1.0f};
+    for (size_t i = 0; i < polygons; ++i) {
+        auto p = [&] { return static_cast<int32_t>(random() % n_points); };
+        TvPolygon q{p(), p(), p(), p()};
+        if (random() % 3 == 0) q.d = q.c;
+        m.mesh.polygons[i] = q;
+        for (auto& n : m.mesh.normals[i]) n = pick(normals);
+        TvUVWQuad t;
+        for (TvVector* c : {&t.a, &t.b, &t.c, &t.d}) *c = {pick(uvs), pick(uvs), 0};
+        m.uvw.push_back(t);
+        // Polygons of the group, ascending, some left out, some without a triangle.
+        if (random() % 5 != 0) {
+            m.group.push_back(static_cast<int32_t>(i));
+            m.masks.push_back(static_cast<uint8_t>(random() % 4));
+        }
+    }
+    m.mesh.host_points = m.points;
+    m.mesh.has_uv = with_uv;
+    if (with_uv) m.mesh.host_uvw = m.uvw;
+    m.mesh.scale = 0.01;
+    return m;
+}
+
+// One thread through the corners in order, a map from each key to its vertex.
+host::io::SplitVertices PlainSplit(const Mesh& m)
+{
+    using Key = std::tuple<uint32_t, std::array<uint32_t, 3>, std::array<uint32_t, 2>>;
+    std::map<Key, uint32_t> vertices;
+    host::io::SplitVertices out;
+    out.min.fill(INFINITY);
+    out.max.fill(-INFINITY);
+    auto vertex = [&](size_t polygon, int corner) {
+        const ExportMesh& mesh = m.mesh;
+        const auto point = static_cast<uint32_t>(host::io::CornerOf(mesh.polygons[polygon], corner));
+        Key key{point, {}, {}};
+        std::memcpy(std::get<1>(key).data(), mesh.normals[polygon][static_cast<size_t>(corner)].data(), 12);
+        std::array<float, 2> uv{0, 0};
+        if (mesh.has_uv) {
+            const auto t = mesh.Uv(polygon, corner);
+            uv = {static_cast<float>(t[0]), static_cast<float>(t[1])};
+            std::memcpy(std::get<2>(key).data(), uv.data(), 8);
+        }
+        const auto [at, is_new] = vertices.emplace(key, static_cast<uint32_t>(vertices.size()));
+        if (is_new) {
+            const auto p = mesh.Point(point);
+            for (size_t k = 0; k < 3; ++k) {
+                const auto f = static_cast<float>(p[k]);
+                out.positions.push_back(f);
+                out.min[k] = std::min(out.min[k], static_cast<double>(f));
+                out.max[k] = std::max(out.max[k], static_cast<double>(f));
+            }
+            for (float c : mesh.normals[polygon][static_cast<size_t>(corner)]) out.normals.push_back(c);
+            if (mesh.has_uv) out.uvs.insert(out.uvs.end(), uv.begin(), uv.end());
+            out.point_of.push_back(point);
+        }
+        return at->second;
+    };
+    for (size_t n = 0; n < m.group.size(); ++n) {
+        const auto i = static_cast<size_t>(m.group[n]);
+        const uint8_t mask = m.masks[n];
+        if (mask == 0) continue;
+        const uint32_t a = vertex(i, 0);
+        if (mask & 1) {
+            const uint32_t b = vertex(i, 1), c = vertex(i, 2);
+            out.indices.insert(out.indices.end(), {a, b, c});
+            if (mask & 2) out.indices.insert(out.indices.end(), {a, c, vertex(i, 3)});
+        } else {
+            const uint32_t c = vertex(i, 2), d = vertex(i, 3);
+            out.indices.insert(out.indices.end(), {a, c, d});
+        }
+    }
+    out.vertex_count = vertices.size();
+    return out;
+}
+
+template <class A, class B>
+bool SameBits(const A& a, const B& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+}
+
+struct SplitCase {
+    const char* name;
+    size_t points, polygons;
+    bool uv;
+};
+
+class VertexSplitOnThreads : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(VertexSplitOnThreads, MakesTheVerticesOneThreadMakesInOrder)
+{
+    const SplitCase& c = GetParam();
+    for (const uint32_t seed : {1u, 2u}) {
+        const Mesh m = RandomMesh(c.points, c.polygons, c.uv, seed);
+        const host::io::SplitVertices want = PlainSplit(m);
+        const host::io::SplitVertices got = host::io::SplitIntoVertices(m.mesh, m.group, m.masks, true);
+        ASSERT_EQ(got.vertex_count, want.vertex_count);
+        EXPECT_TRUE(SameBits(got.positions, want.positions));
+        EXPECT_TRUE(SameBits(got.normals, want.normals));
+        EXPECT_TRUE(SameBits(got.uvs, want.uvs));
+        EXPECT_TRUE(SameBits(got.indices, want.indices));
+        EXPECT_TRUE(SameBits(got.point_of, want.point_of));
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(got.min[k], want.min[k]);
+            EXPECT_EQ(std::signbit(got.min[k]), std::signbit(want.min[k])) << "axis " << k;
+            EXPECT_EQ(got.max[k], want.max[k]);
+            EXPECT_EQ(std::signbit(got.max[k]), std::signbit(want.max[k])) << "axis " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, VertexSplitOnThreads,
+                         testing::Values(SplitCase{"Small", 50, 40, true},
+                                         SplitCase{"ManyPointsAndPolygons", 60000, 90000, true},
+                                         SplitCase{"WithoutTextureCoordinates", 60000, 90000, false},
+                                         // Every point gathers thousands of vertices: looked up by hash.
+                                         SplitCase{"AllOnFourPoints", 4, 90000, true},
+                                         SplitCase{"Empty", 10, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Copies of one patch ---------------------------------------------------------------
+
+// A bent grid of quads with texture coordinates, as vertex arrays; `copies` of it one after
+// the other, each on vertices of its own.
+struct Patch {
+    std::vector<float> positions, normals, uvs;
+    std::vector<uint32_t> indices;
+};
+
+Patch Grid(size_t copies)
+{
+    constexpr size_t side = 12;
+    Patch one;
+    for (size_t y = 0; y < side; ++y)
+        for (size_t x = 0; x < side; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            one.positions.insert(one.positions.end(), {fx, fy, 0.05f * fx * fy});
+            const float length = std::sqrt(1 + 0.0025f * (fx * fx + fy * fy));
+            one.normals.insert(one.normals.end(), {-0.05f * fy / length, -0.05f * fx / length, 1 / length});
+            // Mirrored in u on one half: both handednesses of the texture's frame.
+            one.uvs.insert(one.uvs.end(), {x < side / 2 ? fx / side : 1 - fx / side, fy / side});
+        }
+    for (uint32_t y = 0; y + 1 < side; ++y)
+        for (uint32_t x = 0; x + 1 < side; ++x) {
+            const uint32_t a = y * side + x, b = a + 1, c = a + side + 1, d = a + side;
+            one.indices.insert(one.indices.end(), {a, b, c, a, c, d});
+        }
+    // A triangle that names one vertex twice adds to it twice.
+    one.indices.insert(one.indices.end(), {0, 0, side + 1});
+    Patch all;
+    const auto n = static_cast<uint32_t>(one.positions.size() / 3);
+    for (size_t k = 0; k < copies; ++k) {
+        all.positions.insert(all.positions.end(), one.positions.begin(), one.positions.end());
+        all.normals.insert(all.normals.end(), one.normals.begin(), one.normals.end());
+        all.uvs.insert(all.uvs.end(), one.uvs.begin(), one.uvs.end());
+        for (uint32_t i : one.indices) all.indices.push_back(i + static_cast<uint32_t>(k) * n);
+    }
+    return all;
+}
+
+TEST(VertexTangents, EveryCopyOfAPatchGetsThePatchsOwnTangentsHoweverTheThreadsShareThem)
+{
+    const Patch one = Grid(1), many = Grid(700); // a few hundred thousand indices: on threads
+    const auto alone = host::engine::VertexTangents(one.positions, one.normals, one.uvs, one.indices);
+    const auto all = host::engine::VertexTangents(many.positions, many.normals, many.uvs, many.indices);
+    ASSERT_EQ(all.size(), alone.size() * 700);
+    for (size_t k = 0; k < 700; ++k)
+        ASSERT_EQ(std::memcmp(all.data() + k * alone.size(), alone.data(), alone.size() * sizeof(float)), 0) << "copy " << k;
+}
+
+TEST(CornerNormals, EveryCopyOfAPatchGetsThePatchsOwnNormalsHoweverTheThreadsShareThem)
+{
+    // A fan around a point and a bent grid: one patch, then copies of it on points of their own.
+    const Patch grid = Grid(1);
+    std::vector<TvVector> points;
+    for (size_t i = 0; i < grid.positions.size(); i += 3)
+        points.push_back({grid.positions[i], grid.positions[i + 1], grid.positions[i + 2]});
+    std::vector<TvPolygon> polygons;
+    for (size_t i = 0; i + 5 < grid.indices.size(); i += 6) {
+        const auto q = [&](size_t k) { return static_cast<int32_t>(grid.indices[i + k]); };
+        polygons.push_back({q(0), q(1), q(2), q(5)});
+    }
+    polygons.push_back({0, 1, 1, 1}); // no area
+    constexpr size_t copies = 800;
+    const auto n_points = static_cast<int32_t>(points.size());
+    std::vector<TvVector> many_points;
+    std::vector<TvPolygon> many_polygons;
+    for (size_t k = 0; k < copies; ++k) {
+        many_points.insert(many_points.end(), points.begin(), points.end());
+        const auto o = static_cast<int32_t>(k) * n_points;
+        for (const TvPolygon& p : polygons) many_polygons.push_back({p.a + o, p.b + o, p.c + o, p.d + o});
+    }
+    for (const host::io::Shading shading : {host::io::Shading{true, false, 0}, host::io::Shading{true, true, 0.2},
+                                            host::io::Shading{false, false, 0}}) {
+        const auto alone = host::io::CornerNormalsOfHostPoints(points, polygons, shading);
+        const auto all = host::io::CornerNormalsOfHostPoints(many_points, many_polygons, shading);
+        ASSERT_EQ(all.size(), alone.size() * copies);
+        for (size_t k = 0; k < copies; ++k)
+            ASSERT_EQ(std::memcmp(all.data() + k * alone.size(), alone.data(), alone.size() * sizeof(alone[0])), 0)
+                << "copy " << k << ", smooth " << shading.smooth << ", limit " << shading.angle_limit;
+    }
+}
+
+} // namespace
