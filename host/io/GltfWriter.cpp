@@ -294,6 +294,12 @@ private:
         // Every primitive is made before any view is laid out: the views point into them.
         record.primitives.resize(mesh.groups.size());
         for (size_t g = 0; g < mesh.groups.size(); ++g) MakePrimitive(mesh, mesh.groups[g], wind, record.primitives[g]);
+        // The corners' normals and the converted polygons are in the vertices now: their memory
+        // goes before the tangents take theirs.
+        std::vector<std::string> selections;
+        for (const PolygonGroup& group : mesh.groups) selections.push_back(group.selection);
+        prepared.reset();
+        for (size_t g = 0; g < record.primitives.size(); ++g) FinishPrimitive(selections[g], record.primitives[g]);
         meshes_.push_back(std::move(record));
         for (Primitive& p : meshes_.back().primitives) LayOut(p);
         return static_cast<int>(meshes_.size() - 1);
@@ -323,8 +329,13 @@ private:
         out.max = split.max;
         out.material = Material(group.selection);
         if (wind != nullptr) AddWind(split.point_of, *wind, out);
+    }
+
+    // The tangents a normal map needs, and the indices in 16 bits where they fit.
+    void FinishPrimitive(const std::string& selection, Primitive& out) const
+    {
         // A normal map needs the texture's frame at every vertex.
-        if (out.has_uv && textures_ != nullptr && textures_->bark_normal && group.selection == "tree")
+        if (out.has_uv && textures_ != nullptr && textures_->bark_normal && selection == "tree")
             out.tangents = engine::VertexTangents(std::span<const float>(out.positions.data(), out.positions.size()),
                                                   std::span<const float>(out.normals.data(), out.normals.size()),
                                                   std::span<const float>(out.uvs.data(), out.uvs.size()),

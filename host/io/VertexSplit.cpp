@@ -230,6 +230,8 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
         }
     });
 
+    LargeBuffer<uint32_t>().swap(head);
+
     // The vertices in the order their first corners come; `link` becomes each corner's vertex.
     std::vector<size_t> vertex_at(shares + 1, 0);
     ForEachShare(shares, [&](size_t s) {
@@ -291,6 +293,9 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
             out.max[k] = std::max(out.max[k], b[3 + k]);
         }
 
+    // Only the corners' vertices are needed from here.
+    LargeBuffer<uint32_t>().swap(first);
+    LargeBuffer<uint32_t>().swap(source);
     out.indices.resize(index_at[shares]);
     ForEachShare(shares, [&](size_t s) {
         const auto [begin, end] = Share(n_polygons, shares, s);

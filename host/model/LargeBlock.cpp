@@ -81,6 +81,7 @@ std::vector<std::pair<void*, std::size_t>> g_kept; // blocks let go, with their 
 void* AcquireArrayBlock(std::size_t bytes)
 {
     const std::size_t want = MappedLength(bytes);
+    std::vector<std::pair<void*, std::size_t>> unfit;
     {
         std::lock_guard guard(g_kept_lock);
         // The smallest kept block that holds the array; what it has beyond stays kept.
@@ -93,9 +94,13 @@ void* AcquireArrayBlock(std::size_t bytes)
             if (length > want) g_kept.emplace_back(static_cast<char*>(block) + want, length - want);
             return block;
         }
+        // None holds it: the kept blocks go back before a new one comes, rather than add to
+        // the process's peak.
+        unfit.swap(g_kept);
     }
+    for (const auto& [block, length] : unfit) FreeLargeBlock(block, length);
     std::size_t mapped = 0;
-    return AllocateLargeBlock(bytes, &mapped, true);
+    return AllocateLargeBlock(bytes, &mapped, false);
 }
 
 void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
@@ -112,6 +117,23 @@ void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
         }
     }
     FreeLargeBlock(block, length);
+}
+
+void WarmArrayBlock(std::size_t bytes)
+{
+    std::size_t mapped = 0;
+    auto* block = static_cast<volatile char*>(AllocateLargeBlock(bytes, &mapped, true));
+    if (block == nullptr) return;
+    for (std::size_t at = 0; at < mapped; at += 4096) block[at] = 0;
+    std::lock_guard guard(g_kept_lock);
+    if (g_reusers > 0) {
+        try {
+            g_kept.emplace_back(const_cast<char*>(block), mapped);
+            return;
+        } catch (...) {
+        }
+    }
+    FreeLargeBlock(const_cast<char*>(block), mapped);
 }
 
 ReuseArrayBlocks::ReuseArrayBlocks()
@@ -136,6 +158,7 @@ void* AllocateLargeBlock(std::size_t, std::size_t*, bool) { return nullptr; }
 void FreeLargeBlock(void*, std::size_t) {}
 void* AcquireArrayBlock(std::size_t) { return nullptr; }
 void ReleaseArrayBlock(void*, std::size_t) noexcept {}
+void WarmArrayBlock(std::size_t) {}
 ReuseArrayBlocks::ReuseArrayBlocks() {}
 ReuseArrayBlocks::~ReuseArrayBlocks() {}
 

@@ -34,6 +34,11 @@ bool LargeBlocksMapped();
 void* AcquireArrayBlock(std::size_t bytes);
 void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept;
 
+// Maps a block of `bytes` on huge pages, touches every page of it, and keeps it for the arrays
+// of the export to come (while a ReuseArrayBlocks lives; else gives it back): run beside the
+// build, it moves the cost of the arrays' fresh pages off the path from build to file.
+void WarmArrayBlock(std::size_t bytes);
+
 class ReuseArrayBlocks {
 public:
     ReuseArrayBlocks();
