@@ -16,6 +16,16 @@
 #include <pthread.h>
 #endif
 
+// Under ThreadSanitizer the threads are started for each step and end with it, as they did
+// before the pool: it cannot follow a process that forks while threads wait (the tests fork).
+#if defined(__SANITIZE_THREAD__)
+#define TOLVO_NO_WORKER_POOL 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TOLVO_NO_WORKER_POOL 1
+#endif
+#endif
+
 namespace host::io {
 
 namespace detail {
@@ -38,6 +48,11 @@ public:
     template <class Task>
     bool Run(size_t n, const Task& task)
     {
+#if defined(TOLVO_NO_WORKER_POOL)
+        (void)n;
+        (void)task;
+        return false;
+#endif
         bool idle = false;
         if (forked_child().load() || !busy_.compare_exchange_strong(idle, true)) return false;
         struct Release {

@@ -68,8 +68,19 @@ TEST(ForSlices, ThrowsWhatASliceThrewAfterEverySliceIsDone)
     EXPECT_EQ(again, 8);
 }
 
+#if defined(__SANITIZE_THREAD__)
+#define TOLVO_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TOLVO_UNDER_TSAN 1
+#endif
+#endif
+
 TEST(ForSlices, WorksInAChildProcessForkedAfterTheThreadsStarted)
 {
+#if defined(TOLVO_UNDER_TSAN)
+    GTEST_SKIP() << "ThreadSanitizer starts no threads in a child forked from many";
+#endif
     std::atomic<int> warm{0};
     host::io::ForEachShare(8, [&](size_t) { ++warm; });
     const pid_t child = fork();
