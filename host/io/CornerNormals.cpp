@@ -169,18 +169,16 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
                                                 std::span<const TvPolygon> polygons, const Shading& shading)
 {
     LargeBuffer<Vec3> face(polygons.size());
-    ForSlices(polygons.size(), kPerThread, kThreads, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) face[i] = NewellNormal(point, polygons[i]);
-    });
-
     LargeBuffer<std::array<Out, 4>> out(polygons.size());
-    if (!shading.smooth) {
-        ForSlices(polygons.size(), kPerThread, kThreads, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i)
-                for (Out& o : out[i]) Store(o, IsZero(face[i]) ? Vec3{0, 1, 0} : face[i]);
-        });
-        return out;
-    }
+    ForSlices(polygons.size(), kPerThread, kThreads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            face[i] = NewellNormal(point, polygons[i]);
+            // Flat faces are done; smooth ones are written below, a point at a time, and their
+            // fresh pages are better touched here in order.
+            for (Out& o : out[i]) Store(o, IsZero(face[i]) || shading.smooth ? Vec3{0, 1, 0} : face[i]);
+        }
+    });
+    if (!shading.smooth) return out;
 
     // The polygons around every point, each once, in ascending order, as offsets into one list.
     // Each thread owns a range of points and walks every polygon for the corners on them, so
