@@ -2,11 +2,14 @@
 // result, numbers that read back to the same double, and null where JSON has no number.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/InProcess.h"
+#include "host/io/JsonText.h"
 #include "host/io/NumberText.h"
 #include "host/io/SceneDump.h"
 #include "tests/support/TempFolder.h"
@@ -159,6 +162,71 @@ TEST(SceneDump, FileOfALargeTreeIsTheSameTextAsTheDump)
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
     EXPECT_EQ(tolvo_test::ReadText(path), host::io::SceneDumpText(tree.generator->container(), tree.result));
+}
+
+} // namespace
+
+namespace {
+
+// Both forms of the dump's number text.
+std::string JsonNumberText(double value)
+{
+    std::string appended;
+    host::io::AppendJsonNumber(appended, value);
+    char written[host::io::kJsonNumberRoom];
+    EXPECT_EQ(std::string(written, host::io::WriteJsonNumber(written, value)), appended) << appended;
+    return appended;
+}
+
+std::string ToCharsText(double value)
+{
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// Whole numbers take a faster way than the shortest conversion: the text is the same, up to
+// where the exponent form becomes the shorter one.
+TEST(JsonNumber, IsTheShortestTextOfEveryDoubleAndNullWhereJsonHasNone)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {1.0, "1"},
+        {-7.0, "-7"},
+        {99999.0, "99999"},
+        {-99999.0, "-99999"},
+        {100000.0, "1e+05"},
+        {-100000.0, "-1e+05"},
+        {123456.0, "123456"},
+        {2147483648.0, "2147483648"},
+        {1e16, "1e+16"},
+        {0.5, "0.5"},
+        {0.1, "0.1"},
+        {static_cast<double>(0.1f), "0.10000000149011612"},
+        {5e-324, "5e-324"},
+        {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
+        {inf, "null"},
+        {-inf, "null"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(JsonNumberText(value), text);
+
+    for (int32_t k = -300000; k <= 300000; ++k) {
+        ASSERT_EQ(JsonNumberText(k), ToCharsText(k)) << k;
+        ASSERT_EQ(JsonNumberText(k + 0.5), ToCharsText(k + 0.5)) << k;
+    }
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double d;
+        std::memcpy(&d, &state, sizeof d);
+        if (std::isfinite(d)) {
+            ASSERT_EQ(JsonNumberText(d), ToCharsText(d)) << state;
+        }
+    }
 }
 
 } // namespace
