@@ -101,7 +101,7 @@ constexpr size_t kIndexRoom = 2 + kIntegerRoom;
 // A long array is made in chunks of about this many bytes (at most), each into a buffer of
 // its own, written to the file as soon as every chunk before it is: a few buffers, used
 // again chunk after chunk, touch far less fresh memory than the whole array's text would.
-constexpr size_t kChunkBytes = size_t{1} << 18;
+constexpr size_t kChunkBytes = size_t{1} << 19;
 // The threads that make the chunks of a file's long array.
 constexpr size_t kThreads = 8;
 
