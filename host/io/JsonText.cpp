@@ -53,9 +53,10 @@ char* WriteJsonNumber(char* out, double value)
         std::memcpy(out, "null", 4);
         return out + 4;
     }
-    // A whole number below 100000 reads shortest as its digits (100000 is shorter as "1e+05"):
-    // the integer's own conversion writes the same text at a fraction of the cost, and a
-    // dump's coordinates are whole numbers more often than not (0 and 1 of the UVs above all).
+    // A whole number of magnitude below 100000 reads shortest as its digits (100000 is shorter
+    // as "1e+05"): the integer's own conversion writes the same text at a fraction of the cost,
+    // and a dump's coordinates are whole numbers more often than not (the UVs' 0 and 1 above
+    // all).
     if (value > -100000.0 && value < 100000.0) {
         const auto whole = static_cast<int32_t>(value);
         if (static_cast<double>(whole) == value) {
