@@ -2,6 +2,7 @@
 // result, numbers that read back to the same double, and null where JSON has no number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -240,10 +241,21 @@ std::string Reference(const TvVector& v)
     return "[" + Reference(v.x) + ", " + Reference(v.y) + ", " + Reference(v.z) + "]";
 }
 
+// What a writer has told of its progress.
+class Shown : public host::io::Progress {
+public:
+    using Progress::Progress;
+    std::vector<uint64_t> done;
+
+protected:
+    void Show(uint64_t d, uint64_t) override { done.push_back(d); }
+};
+
 // A polygon object whose arrays are long enough to be written in chunks on threads, with reals
 // of every kind (whole, a few values over and over as UVs are, single precision, any double,
 // -0, NaN and infinities) and a selection of many ranges: each array is the text of its
-// elements one by one, in order, in the file as in the dump.
+// elements one by one, in order, in the file as in the dump; the progress told rises to every
+// polygon.
 TEST(SceneDump, LongArraysAreTheTextOfTheirElementsInOrder)
 {
     constexpr int32_t kPoints = 150000, kPolygons = 100000;
@@ -324,10 +336,14 @@ TEST(SceneDump, LongArraysAreTheTextOfTheirElementsInOrder)
     tolvo_test::TempFolder dir;
     const std::string path = dir.File("mesh.json");
     host::io::OutputFiles files;
-    ASSERT_TRUE(host::io::WriteSceneDump(container, mesh.get(), {path}, files).ok);
+    Shown progress(kPolygons);
+    ASSERT_TRUE(host::io::WriteSceneDump(container, mesh.get(), {path, &progress}, files).ok);
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
     EXPECT_EQ(tolvo_test::ReadText(path), text);
+    ASSERT_FALSE(progress.done.empty());
+    EXPECT_TRUE(std::is_sorted(progress.done.begin(), progress.done.end()));
+    EXPECT_EQ(progress.done.back(), static_cast<uint64_t>(kPolygons));
 }
 
 } // namespace
