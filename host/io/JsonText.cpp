@@ -1,9 +1,10 @@
 #include "host/io/JsonText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-#include "host/io/NumberText.h"
 #include "host/model/Text.h"
 
 namespace host::io {
@@ -46,13 +47,30 @@ void AppendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
-void AppendJsonNumber(std::string& out, double value)
+char* WriteJsonNumber(char* out, double value)
 {
     if (!std::isfinite(value)) {
-        out += "null";
-        return;
+        std::memcpy(out, "null", 4);
+        return out + 4;
     }
-    AppendShortest(out, value);
+    // A whole number of magnitude below 100000 reads shortest as its digits (100000 is shorter
+    // as "1e+05"): the integer's own conversion writes the same text at a fraction of the cost,
+    // and a dump's coordinates are whole numbers more often than not (the UVs' 0 and 1 above
+    // all).
+    if (value > -100000.0 && value < 100000.0) {
+        const auto whole = static_cast<int32_t>(value);
+        if (static_cast<double>(whole) == value) {
+            if (whole == 0 && std::signbit(value)) *out++ = '-';
+            return std::to_chars(out, out + kJsonNumberRoom, whole).ptr;
+        }
+    }
+    return std::to_chars(out, out + kJsonNumberRoom, value).ptr;
+}
+
+void AppendJsonNumber(std::string& out, double value)
+{
+    char text[kJsonNumberRoom];
+    out.append(text, WriteJsonNumber(text, value));
 }
 
 } // namespace host::io

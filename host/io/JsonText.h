@@ -2,6 +2,7 @@
 #ifndef TOLVO_HOST_IO_JSONTEXT_H
 #define TOLVO_HOST_IO_JSONTEXT_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ void AppendJsonString(std::string& out, std::string_view text);
 // A number in the shortest form that reads back to the same double. JSON has no NaN or
 // infinity: those are written as null.
 void AppendJsonNumber(std::string& out, double value);
+
+// The room one number of AppendJsonNumber needs: its text is never longer than
+// "-2.2250738585072014e-308", 24 characters.
+inline constexpr size_t kJsonNumberRoom = 32;
+
+// The same text as AppendJsonNumber, written at `out`, which has kJsonNumberRoom characters of
+// room; answers the end of the text.
+char* WriteJsonNumber(char* out, double value);
 
 } // namespace host::io
 

@@ -2,11 +2,15 @@
 // result, numbers that read back to the same double, and null where JSON has no number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/InProcess.h"
+#include "host/io/JsonText.h"
 #include "host/io/NumberText.h"
 #include "host/io/SceneDump.h"
 #include "tests/support/TempFolder.h"
@@ -159,6 +163,187 @@ TEST(SceneDump, FileOfALargeTreeIsTheSameTextAsTheDump)
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
     EXPECT_EQ(tolvo_test::ReadText(path), host::io::SceneDumpText(tree.generator->container(), tree.result));
+}
+
+} // namespace
+
+namespace {
+
+// Both forms of the dump's number text.
+std::string JsonNumberText(double value)
+{
+    std::string appended;
+    host::io::AppendJsonNumber(appended, value);
+    char written[host::io::kJsonNumberRoom];
+    EXPECT_EQ(std::string(written, host::io::WriteJsonNumber(written, value)), appended) << appended;
+    return appended;
+}
+
+std::string ToCharsText(double value)
+{
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// Whole numbers take a faster way than the shortest conversion: the text is the same, up to
+// where the exponent form becomes the shorter one.
+TEST(JsonNumber, IsTheShortestTextOfEveryDoubleAndNullWhereJsonHasNone)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {1.0, "1"},
+        {-7.0, "-7"},
+        {99999.0, "99999"},
+        {-99999.0, "-99999"},
+        {100000.0, "1e+05"},
+        {-100000.0, "-1e+05"},
+        {123456.0, "123456"},
+        {2147483648.0, "2147483648"},
+        {1e16, "1e+16"},
+        {0.5, "0.5"},
+        {0.1, "0.1"},
+        {static_cast<double>(0.1f), "0.10000000149011612"},
+        {5e-324, "5e-324"},
+        {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
+        {inf, "null"},
+        {-inf, "null"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(JsonNumberText(value), text);
+
+    for (int32_t k = -300000; k <= 300000; ++k) {
+        ASSERT_EQ(JsonNumberText(k), ToCharsText(k)) << k;
+        ASSERT_EQ(JsonNumberText(k + 0.5), ToCharsText(k + 0.5)) << k;
+    }
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double d;
+        std::memcpy(&d, &state, sizeof d);
+        if (std::isfinite(d)) {
+            ASSERT_EQ(JsonNumberText(d), ToCharsText(d)) << state;
+        }
+    }
+}
+
+// The reference text of a number of the dump, made the plain way.
+std::string Reference(TvReal value)
+{
+    return std::isfinite(value) ? host::io::ShortestText(static_cast<double>(value)) : std::string("null");
+}
+
+std::string Reference(const TvVector& v)
+{
+    return "[" + Reference(v.x) + ", " + Reference(v.y) + ", " + Reference(v.z) + "]";
+}
+
+// What a writer has told of its progress.
+class Shown : public host::io::Progress {
+public:
+    using Progress::Progress;
+    std::vector<uint64_t> done;
+
+protected:
+    void Show(uint64_t d, uint64_t) override { done.push_back(d); }
+};
+
+// A polygon object whose arrays are long enough to be written in chunks on threads, with reals
+// of every kind (whole, a few values over and over as UVs are, single precision, any double,
+// -0, NaN and infinities) and a selection of many ranges: each array is the text of its
+// elements one by one, in order, in the file as in the dump; the progress told rises to every
+// polygon.
+TEST(SceneDump, LongArraysAreTheTextOfTheirElementsInOrder)
+{
+    constexpr int32_t kPoints = 150000, kPolygons = 100000;
+    uint64_t state = 88172645463325252ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const TvReal repeated[] = {0.875f, 0.8333333134651184, 1.0 / 3.0, 0.25, 0.1f};
+    const auto real = [&](size_t i) -> TvReal {
+        const uint64_t r = next();
+        switch (i % 7) {
+        case 0: return static_cast<TvReal>(static_cast<int64_t>(r % 400000) - 200000);
+        case 1: return repeated[r % 5];
+        case 2: return static_cast<TvReal>(static_cast<float>(static_cast<double>(r % 2000000) / 3.7 - 3e5));
+        case 3: {
+            double d;
+            std::memcpy(&d, &r, sizeof d);
+            return static_cast<TvReal>(std::isfinite(d) ? d : 1.5);
+        }
+        case 4: return r % 2 == 0 ? -0.0 : 0.0;
+        case 5:
+            if (r % 50 == 0) return std::numeric_limits<TvReal>::quiet_NaN();
+            if (r % 50 == 1) return -std::numeric_limits<TvReal>::infinity();
+            return static_cast<TvReal>(static_cast<double>(r % 1000) / 1000);
+        default: return static_cast<TvReal>(static_cast<double>(r >> 11) * 0x1p-53);
+        }
+    };
+    auto mesh = host::PolygonObject::Make(kPoints, kPolygons);
+    ASSERT_NE(mesh, nullptr);
+    mesh->set_name("mesh");
+    size_t k = 0;
+    for (TvVector& p : mesh->points().span()) p = {real(k++), real(k++), real(k++)};
+    for (TvPolygon& p : mesh->polygons().span()) {
+        const auto index = [&] { return static_cast<int32_t>(next() % kPoints) - (next() % 100 == 0 ? kPoints : 0); };
+        p = {index(), index(), index(), index()};
+    }
+    auto uvw = host::UVWTag::Make(kPolygons);
+    ASSERT_NE(uvw, nullptr);
+    for (TvUVWQuad& q : uvw->quads().span())
+        q = {{real(k++), real(k++), real(k++)}, {real(k++), real(k++), real(k++)},
+             {real(k++), real(k++), real(k++)}, {real(k++), real(k++), real(k++)}};
+    auto selection = std::make_unique<host::SelectionTag>();
+    for (int32_t i = 0; i < 3 * kPolygons; ++i)
+        if (i % 3 != 2) selection->select().Add(i);
+
+    std::string points = "\"points\": [", polygons = "\"polygons\": [", quads = "\"uvw\": [",
+                selected = "\"selected\": [";
+    for (size_t i = 0; i < mesh->points().size(); ++i) points += (i == 0 ? "" : ", ") + Reference(mesh->points()[i]);
+    for (size_t i = 0; i < mesh->polygons().size(); ++i) {
+        const TvPolygon& p = mesh->polygons()[i];
+        polygons += (i == 0 ? "[" : ", [") + std::to_string(p.a) + ", " + std::to_string(p.b) + ", " +
+                    std::to_string(p.c) + ", " + std::to_string(p.d) + "]";
+    }
+    for (size_t i = 0; i < uvw->quads().size(); ++i) {
+        const TvUVWQuad& q = uvw->quads()[i];
+        quads += (i == 0 ? "[" : ", [") + Reference(q.a) + ", " + Reference(q.b) + ", " + Reference(q.c) + ", " +
+                 Reference(q.d) + "]";
+    }
+    const std::vector<int32_t> indices = selection->select().Indices();
+    for (size_t i = 0; i < indices.size(); ++i) selected += (i == 0 ? "" : ", ") + std::to_string(indices[i]);
+    points += "],\n";
+    polygons += "],\n";
+    quads += "]}";
+    selected += "]}";
+
+    mesh->AttachTag(std::move(uvw));
+    mesh->AttachTag(std::move(selection));
+    const host::Container container;
+    const std::string text = host::io::SceneDumpText(container, mesh.get());
+    EXPECT_NE(text.find(points), std::string::npos);
+    EXPECT_NE(text.find(polygons), std::string::npos);
+    EXPECT_NE(text.find(quads), std::string::npos);
+    EXPECT_NE(text.find(selected), std::string::npos);
+
+    tolvo_test::TempFolder dir;
+    const std::string path = dir.File("mesh.json");
+    host::io::OutputFiles files;
+    Shown progress(kPolygons);
+    ASSERT_TRUE(host::io::WriteSceneDump(container, mesh.get(), {path, &progress}, files).ok);
+    std::string error;
+    ASSERT_TRUE(files.Commit(&error)) << error;
+    EXPECT_EQ(tolvo_test::ReadText(path), text);
+    ASSERT_FALSE(progress.done.empty());
+    EXPECT_TRUE(std::is_sorted(progress.done.begin(), progress.done.end()));
+    EXPECT_EQ(progress.done.back(), static_cast<uint64_t>(kPolygons));
 }
 
 } // namespace
