@@ -6,9 +6,10 @@
 // LEAF_SEGMENTS 2) written as .glb, .gltf, .obj and .json, it runs `tolvo grow` N times (spawn
 // and exec, as a shell would) and prints the median wall time beside the floor: the same tree
 // built in this process by the same generator, plus writing the file's bytes to a new file in
-// one write. It prints the ratio beside the target ratio, and the peak memory of the process
-// (the child's maximum resident set) beside its budget: the host's arrays of the tree plus 1.2
-// times the file. Then the default tree to .glb and `tolvo --version`, each against its time
+// one write; tolvo writes a new file too (the last run's is removed first), and the same runs
+// replacing the file they find are shown beside. It prints the ratio beside the target ratio,
+// and the peak memory of the process (the child's maximum resident set) beside its budget: the
+// host's arrays of the tree plus 1.2 times the file. Then the default tree to .glb and `tolvo --version`, each against its time
 // target. Then one leaf of 200,000 quads on the same four points in every format, against the
 // same tree as .json: an exporter is to stay linear however many polygons share a point.
 // Figures are medians; on a shared machine they vary from run to run.
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
     struct Format {
         const char* ext;
         double target;
-        double seconds = 0, peak = 0, file = 0, floor = 0;
+        double seconds = 0, replacing = 0, peak = 0, file = 0, floor = 0;
     };
     std::vector<Format> formats = {{".glb", 2.0}, {".gltf", 2.5}, {".obj", 2.5}, {".json", 2.5}};
     for (Format& f : formats) {
@@ -186,13 +187,20 @@ int main(int argc, char** argv)
         std::vector<std::string> args = {tolvo, "grow"};
         args.insert(args.end(), big_flags.begin(), big_flags.end());
         args.insert(args.end(), {"-o", (sub / (std::string("big") + f.ext)).string()});
-        std::vector<double> times, peaks;
+        // As the floor writes a new file, so does tolvo in the runs it is compared by: the last
+        // run's files go first (not timed). Then the same runs over the files they left, as a
+        // second run into the same name makes them: replacing a file costs the file system
+        // more (the old file's blocks freed, the new one's written out at the rename).
+        std::vector<double> times, peaks, replacing;
         for (int i = 0; i < runs; ++i) {
+            for (const auto& entry : fs::directory_iterator(sub)) fs::remove(entry.path());
             const Run r = Spawn(args);
             times.push_back(r.seconds);
             peaks.push_back(r.peak_bytes);
         }
+        for (int i = 0; i < runs; ++i) replacing.push_back(Spawn(args).seconds);
         f.seconds = Median(times);
+        f.replacing = Median(replacing);
         f.peak = Median(peaks);
         f.file = FileBytes(sub);
         if (keep.empty()) fs::remove_all(sub);
@@ -237,12 +245,13 @@ int main(int argc, char** argv)
     std::printf("tolvo whole process against its floor; median of %d runs (the machine may be shared: "
                 "figures vary)\n\n",
                 runs);
-    std::printf("%-18s %10s %10s %7s %7s  %9s %10s %7s %7s\n", "big tree to", "tolvo ms", "floor ms", "ratio",
-                "target", "peak MiB", "budget MiB", "ratio", "target");
+    std::printf("%-18s %10s %10s %7s %7s  %9s %10s %7s %7s  %11s\n", "big tree to", "tolvo ms", "floor ms", "ratio",
+                "target", "peak MiB", "budget MiB", "ratio", "target", "replacing ms");
     for (const Format& f : formats) {
         const double budget = big.array_bytes + 1.2 * f.file;
-        std::printf("%-18s %10.1f %10.1f %7.2f %7.2f  %9.1f %10.1f %7.2f %7.2f\n", f.ext, f.seconds * 1e3,
-                    f.floor * 1e3, f.seconds / f.floor, f.target, MiB(f.peak), MiB(budget), f.peak / budget, 1.0);
+        std::printf("%-18s %10.1f %10.1f %7.2f %7.2f  %9.1f %10.1f %7.2f %7.2f  %11.1f\n", f.ext, f.seconds * 1e3,
+                    f.floor * 1e3, f.seconds / f.floor, f.target, MiB(f.peak), MiB(budget), f.peak / budget, 1.0,
+                    f.replacing * 1e3);
     }
     std::printf("\n(floor: build %.1f ms in this process, host arrays %.1f MiB; the file's size as written)\n\n",
                 big.build_seconds * 1e3, MiB(big.array_bytes));
