@@ -4,20 +4,19 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "host/io/ExportMesh.h"
 #include "host/io/Materials.h"
 #include "host/io/NumberText.h"
+#include "host/io/Parallel.h"
 #include "host/platform/Paths.h"
 #include "host/engine/ZeroArea.h"
 
 namespace host::io {
 
 namespace {
-
-// Text is gathered in pieces of this size before it goes to the file.
-constexpr size_t kChunk = 1 << 20;
 
 // OBJ statements end at the line's end: a name keeps to one line.
 std::string OneLine(const std::string& name, const char* fallback)
@@ -29,92 +28,187 @@ std::string OneLine(const std::string& name, const char* fallback)
     return out;
 }
 
-template <size_t N>
-struct BitsKey {
-    std::array<uint64_t, N> bits{};
-    bool operator==(const BitsKey& o) const { return bits == o.bits; }
+// A float's bits as a key: equal keys for equal bits, with a NaN taken quiet, as widening it
+// to a double takes it: the numbering keeps apart what a double would keep apart.
+inline uint32_t FloatKey(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x7f800000u) == 0x7f800000u && (bits & 0x007fffffu) != 0) bits |= 0x00400000u;
+    return bits;
+}
+
+inline uint64_t DoubleKey(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return h;
+}
+
+// A texture coordinate as the file holds it, in the bits of its doubles.
+struct UvKey {
+    uint64_t u = 0, v = 0;
+    bool operator==(const UvKey& o) const { return u == o.u && v == o.v; }
+    size_t Hash() const { return static_cast<size_t>(Mix(u ^ Mix(v))); }
 };
 
-template <size_t N>
-BitsKey<N> KeyOf(const std::array<double, N>& values)
-{
-    BitsKey<N> key;
-    for (size_t i = 0; i < N; ++i) std::memcpy(&key.bits[i], &values[i], sizeof(double));
-    return key;
-}
+// A shading normal, in the bits of its floats.
+struct NormalKey {
+    uint32_t x = 0, y = 0, z = 0;
+    bool operator==(const NormalKey& o) const { return x == o.x && y == o.y && z == o.z; }
+    size_t Hash() const
+    {
+        return static_cast<size_t>(Mix((static_cast<uint64_t>(x) | static_cast<uint64_t>(y) << 32) ^ Mix(z)));
+    }
+};
 
 // The distinct keys in the order they first came, each with its number from 0: open
 // addressing, at most half full, so that a file of millions of corners numbers them in one pass.
-template <size_t N>
+template <class Key>
 class Numbering {
 public:
-    // The key's number, and whether it is new.
-    std::pair<uint32_t, bool> Insert(const BitsKey<N>& key)
+    // The key's number.
+    uint32_t Insert(const Key& key)
     {
         if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
         const size_t mask = slots_.size() - 1;
-        for (size_t at = Hash(key) & mask;; at = (at + 1) & mask) {
+        for (size_t at = key.Hash() & mask;; at = (at + 1) & mask) {
             const uint32_t slot = slots_[at];
             if (slot == kFree) {
                 slots_[at] = static_cast<uint32_t>(keys_.size());
                 keys_.push_back(key);
-                return {slots_[at], true};
+                return slots_[at];
             }
-            if (keys_[slot] == key) return {slot, false};
+            if (keys_[slot] == key) return slot;
         }
     }
     size_t size() const { return keys_.size(); }
+    const Key& operator[](size_t i) const { return keys_[i]; }
 
 private:
     static constexpr uint32_t kFree = UINT32_MAX;
-
-    static size_t Hash(const BitsKey<N>& key)
-    {
-        uint64_t h = 0;
-        for (uint64_t b : key.bits) {
-            h ^= b;
-            h ^= h >> 30;
-            h *= 0xbf58476d1ce4e5b9ull;
-            h ^= h >> 27;
-            h *= 0x94d049bb133111ebull;
-            h ^= h >> 31;
-        }
-        return static_cast<size_t>(h);
-    }
 
     void Grow()
     {
         slots_.assign(std::max<size_t>(64, slots_.size() * 2), kFree);
         const size_t mask = slots_.size() - 1;
         for (size_t i = 0; i < keys_.size(); ++i) {
-            size_t at = Hash(keys_[i]) & mask;
+            size_t at = keys_[i].Hash() & mask;
             while (slots_[at] != kFree) at = (at + 1) & mask;
             slots_[at] = static_cast<uint32_t>(i);
         }
     }
 
-    LargeVector<BitsKey<N>> keys_;
+    LargeVector<Key> keys_;
     LargeVector<uint32_t> slots_;
 };
 
+// The text of the file, written in order. Runs of lines are made on threads into a fixed set
+// of buffers, round after round, and each round's text goes to the file while the next round
+// is made: the text never needs memory of the file's size, and the buffers, touched once, are
+// all the fresh memory it takes.
 class ObjText {
 public:
-    explicit ObjText(std::ostream& out) : out_(out) { text_.reserve(kChunk + 4096); }
+    // The longest line Lines takes.
+    static constexpr size_t kMaxLine = 1024;
+
+    explicit ObjText(std::ostream& out) : out_(out) {}
+
+    // Text that comes before the next lines.
     std::string& text() { return text_; }
-    void MaybeFlush()
+
+    // Lines 0 to n - 1, each made by line(i, at), which writes at most `max_line` (up to
+    // kMaxLine) characters at `at`, none for a line left out, and answers their end.
+    // `progress` is told of each line once it is made.
+    template <class Line>
+    void Lines(size_t n, size_t max_line, Progress* progress, const Line& line)
     {
-        if (text_.size() >= kChunk) Flush();
+        if (n == 0) return;
+        if (!text_.empty()) Flush();
+        if (sets_[0].empty())
+            for (std::vector<Slice>& set : sets_) {
+                set.resize(kSlices);
+                for (Slice& slice : set) slice.text.reset(new char[kSliceBytes + kMaxLine]);
+            }
+        const size_t per_slice = kSliceBytes / std::clamp<size_t>(max_line, 1, kMaxLine);
+        for (size_t begin = 0; begin < n;) {
+            const size_t count = std::min(n - begin, per_slice * kSlices);
+            const size_t slices = (count + per_slice - 1) / per_slice;
+            std::vector<Slice>& fill = sets_[round_ % 2];
+            // The text of the round before goes to the file as one more task of this round.
+            const size_t tasks = slices + (pending_ != 0 ? 1 : 0);
+            ForSlices(tasks, 1, tasks, [&](size_t first, size_t last) {
+                for (size_t task = first; task < last; ++task) {
+                    if (task == slices) {
+                        WritePending();
+                        continue;
+                    }
+                    char* const text = fill[task].text.get();
+                    char* at = text;
+                    const size_t end = std::min(begin + count, begin + (task + 1) * per_slice);
+                    for (size_t i = begin + task * per_slice; i < end; ++i) at = line(i, at);
+                    fill[task].length = static_cast<size_t>(at - text);
+                }
+            });
+            pending_ = slices;
+            ++round_;
+            Advance(progress, count);
+            begin += count;
+        }
     }
+
+    // Everything made so far to the file.
     void Flush()
     {
-        out_ << text_;
+        WritePending();
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
         text_.clear();
     }
 
 private:
+    // Each slice of a round holds this much text (and room for the longest line beyond it, as
+    // a number is written into room for the longest number); a round has up to kSlices
+    // slices, and there are two sets of them: the one being made and the one being written.
+    static constexpr size_t kSliceBytes = size_t{1} << 19;
+    static constexpr size_t kSlices = 8;
+
+    struct Slice {
+        std::unique_ptr<char[]> text; // not zeroed: a page is first touched by the thread that makes its text
+        size_t length = 0;
+    };
+
+    // The last round's text, when it has not gone to the file yet.
+    void WritePending()
+    {
+        const std::vector<Slice>& made = sets_[(round_ + 1) % 2];
+        for (size_t k = 0; k < pending_; ++k) out_.write(made[k].text.get(), static_cast<std::streamsize>(made[k].length));
+        pending_ = 0;
+    }
+
     std::ostream& out_;
     std::string text_;
+    std::array<std::vector<Slice>, 2> sets_;
+    size_t round_ = 0;   // rounds made; the last one's slices are in sets_[(round_ + 1) % 2]
+    size_t pending_ = 0; // slices of the last round not yet written
 };
+
+// How many digits `n` has.
+size_t Digits(size_t n)
+{
+    size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
 
 } // namespace
 
@@ -160,99 +254,102 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         prepared->scale = options.scale;
         const ExportMesh& mesh = *prepared;
         const bool has_uv = mesh.has_uv;
+        const size_t n_polygons = mesh.polygons.size();
+
+        // Per polygon corner, the index (from 0 within the object) of its vt and vn: the
+        // distinct values numbered in the order they first come.
+        LargeVector<std::array<uint32_t, 4>> vt_of(has_uv ? n_polygons : 0);
+        LargeVector<std::array<uint32_t, 4>> vn_of(n_polygons);
+        Numbering<UvKey> vts;
+        Numbering<NormalKey> vns;
+        if (has_uv)
+            for (size_t i = 0; i < n_polygons; ++i)
+                for (size_t k = 0; k < 4; ++k) {
+                    // OBJ's v grows upward from the bottom of the image; the host's downward.
+                    const Vec2 host_uv = mesh.Uv(i, static_cast<int>(k));
+                    const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
+                    vt_of[i][k] = vts.Insert({DoubleKey(u), DoubleKey(v)});
+                }
+        for (size_t i = 0; i < n_polygons; ++i)
+            for (size_t k = 0; k < 4; ++k) {
+                const Normal& n = mesh.normals[i][k];
+                vn_of[i][k] = vns.Insert({FloatKey(n[0]), FloatKey(n[1]), FloatKey(n[2])});
+            }
 
         t += "o " + OneLine(object->name(), "object") + "\n";
         // Each number in the precision the host holds it, in the fewest digits that read back
         // to it.
-        for (size_t i = 0; i < mesh.point_count(); ++i) {
+        constexpr size_t kNumber = kMaxNumberText;
+        obj.Lines(mesh.point_count(), 3 * kNumber + 5, nullptr, [&mesh](size_t i, char* at) {
             const Vec3 p = mesh.Point(i);
-            t += "v ";
-            AppendCoordinate(t, static_cast<TvReal>(p[0]));
-            t += ' ';
-            AppendCoordinate(t, static_cast<TvReal>(p[1]));
-            t += ' ';
-            AppendCoordinate(t, static_cast<TvReal>(p[2]));
-            t += '\n';
-            obj.MaybeFlush();
-        }
-
-        // Per polygon corner, the index (from 0 within the object) of its vt and vn.
-        LargeVector<std::array<uint32_t, 4>> vt_of(has_uv ? mesh.polygons.size() : 0);
-        LargeVector<std::array<uint32_t, 4>> vn_of(mesh.polygons.size());
-        Numbering<2> vts;
-        Numbering<3> vns;
-        if (has_uv) {
-            for (size_t i = 0; i < mesh.polygons.size(); ++i)
-                for (size_t k = 0; k < 4; ++k) {
-                    // OBJ's v grows upward from the bottom of the image; the host's downward.
-                    const Vec2 host_uv = mesh.Uv(i, static_cast<int>(k));
-                    const std::array<TvReal, 2> texel{static_cast<TvReal>(host_uv[0]), static_cast<TvReal>(1.0 - host_uv[1])};
-                    const std::array<double, 2> uv{texel[0], texel[1]};
-                    const auto [number, added] = vts.Insert(KeyOf(uv));
-                    vt_of[i][k] = number;
-                    if (added) {
-                        t += "vt ";
-                        AppendCoordinate(t, texel[0]);
-                        t += ' ';
-                        AppendCoordinate(t, texel[1]);
-                        t += '\n';
-                        obj.MaybeFlush();
-                    }
-                }
-        }
-        for (size_t i = 0; i < mesh.polygons.size(); ++i)
-            for (size_t k = 0; k < 4; ++k) {
-                // Single precision is plenty for a direction, and keeps the file small.
-                const Normal& n = mesh.normals[i][k];
-                const std::array<double, 3> key{n[0], n[1], n[2]};
-                const auto [number, added] = vns.Insert(KeyOf(key));
-                vn_of[i][k] = number;
-                if (added) {
-                    t += "vn ";
-                    AppendShortest(t, n[0]);
-                    t += ' ';
-                    AppendShortest(t, n[1]);
-                    t += ' ';
-                    AppendShortest(t, n[2]);
-                    t += '\n';
-                    obj.MaybeFlush();
-                }
+            *at++ = 'v';
+            for (double c : p) {
+                *at++ = ' ';
+                at = WriteCoordinate(at, static_cast<TvReal>(c));
             }
+            *at++ = '\n';
+            return at;
+        });
+        obj.Lines(vts.size(), 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
+            *at++ = 'v';
+            *at++ = 't';
+            for (uint64_t bits : {vts[i].u, vts[i].v}) {
+                double value = 0;
+                std::memcpy(&value, &bits, sizeof value);
+                *at++ = ' ';
+                at = WriteCoordinate(at, static_cast<TvReal>(value));
+            }
+            *at++ = '\n';
+            return at;
+        });
+        // Single precision is plenty for a direction, and keeps the file small.
+        obj.Lines(vns.size(), 3 * kNumber + 5, nullptr, [&vns](size_t i, char* at) {
+            *at++ = 'v';
+            *at++ = 'n';
+            for (uint32_t bits : {vns[i].x, vns[i].y, vns[i].z}) {
+                float value = 0;
+                std::memcpy(&value, &bits, sizeof value);
+                *at++ = ' ';
+                at = WriteShortest(at, value);
+            }
+            *at++ = '\n';
+            return at;
+        });
 
+        // A face's corners as v/vt/vn, each number at most as long as the last one's.
+        const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size(),
+                     vn_last = vn_base + vns.size();
+        const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
         for (const PolygonGroup& group : mesh.groups) {
             const MaterialLook look = MaterialFor(group.selection);
             if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
                 materials.push_back(group.selection);
             t += "usemtl " + OneLine(look.name, "default") + "\n";
-            for (int32_t polygon : group.polygons) {
-                const auto i = static_cast<size_t>(polygon);
+            obj.Lines(group.polygons.size(), max_face, options.progress, [&](size_t j, char* at) {
+                const auto i = static_cast<size_t>(group.polygons[j]);
                 const TvPolygon& p = mesh.polygons[i];
                 // Judged as the file holds the corners, in its units (ZeroArea.h).
                 const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
-                if (area == 0) {
-                    Advance(options.progress);
-                    continue;
-                }
+                if (area == 0) return at;
                 // The corners written: all, or those of the one triangle with an area.
                 static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
                 const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
                 const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
                 const int corners = IsTriangle(p) || !whole ? 3 : 4;
-                t += 'f';
+                *at++ = 'f';
                 for (int n = 0; n < corners; ++n) {
                     const int k = order[n];
                     const auto kk = static_cast<size_t>(k);
-                    t += ' ';
-                    AppendShortest(t, v_base + static_cast<size_t>(CornerOf(p, k)));
-                    t += '/';
-                    if (has_uv) AppendShortest(t, vt_base + vt_of[i][kk]);
-                    t += '/';
-                    AppendShortest(t, vn_base + vn_of[i][kk]);
+                    *at++ = ' ';
+                    at = WriteShortest(at, v_base + static_cast<size_t>(CornerOf(p, k)));
+                    *at++ = '/';
+                    if (has_uv) at = WriteShortest(at, vt_base + vt_of[i][kk]);
+                    *at++ = '/';
+                    at = WriteShortest(at, vn_base + vn_of[i][kk]);
                 }
-                t += '\n';
-                obj.MaybeFlush();
-                Advance(options.progress);
-            }
+                *at++ = '\n';
+                return at;
+            });
         }
         v_base += mesh.point_count();
         vt_base += vts.size();
