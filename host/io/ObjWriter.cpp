@@ -57,14 +57,14 @@ inline uint64_t Mix(uint64_t h)
 
 // A texture coordinate as the file holds it, in the bits of its doubles.
 struct UvKey {
-    uint64_t u = 0, v = 0;
+    uint64_t u, v;
     bool operator==(const UvKey& o) const { return u == o.u && v == o.v; }
     size_t Hash() const { return static_cast<size_t>(Mix(u ^ Mix(v))); }
 };
 
 // A shading normal, in the bits of its floats.
 struct NormalKey {
-    uint32_t x = 0, y = 0, z = 0;
+    uint32_t x, y, z;
     bool operator==(const NormalKey& o) const { return x == o.x && y == o.y && z == o.z; }
     size_t Hash() const
     {
@@ -72,46 +72,199 @@ struct NormalKey {
     }
 };
 
+// Keys in an array of their own, not zeroed: each is written before it is read.
+template <class Key>
+struct KeyList {
+    std::unique_ptr<Key[]> keys;
+    size_t size = 0;
+    void Reset(size_t n)
+    {
+        keys.reset(new Key[n]);
+        size = n;
+    }
+    const Key& operator[](size_t i) const { return keys[i]; }
+};
+
 // The distinct keys in the order they first came, each with its number from 0: open
-// addressing, at most half full, so that a file of millions of corners numbers them in one pass.
+// addressing, at most half full, sized once for the most keys it is to hold. The slots are
+// zeroed by writing them rather than taken zeroed from the system: a page of those first read
+// and then written is faulted twice, and the second time every thread's processor is
+// interrupted to forget it.
 template <class Key>
 class Numbering {
 public:
+    explicit Numbering(size_t at_most)
+    {
+        size_t slots = 64;
+        while (slots < 2 * at_most) slots *= 2;
+        slots_.reset(new uint32_t[slots]());
+        mask_ = slots - 1;
+        keys_.Reset(at_most);
+        keys_.size = 0;
+    }
+
     // The key's number.
     uint32_t Insert(const Key& key)
     {
-        if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = key.Hash() & mask;; at = (at + 1) & mask) {
-            const uint32_t slot = slots_[at];
-            if (slot == kFree) {
-                slots_[at] = static_cast<uint32_t>(keys_.size());
-                keys_.push_back(key);
-                return slots_[at];
+        for (size_t at = key.Hash() & mask_;; at = (at + 1) & mask_) {
+            const uint32_t slot = slots_[at]; // the key's number + 1; 0 for a free slot
+            if (slot == 0) {
+                const auto number = static_cast<uint32_t>(keys_.size);
+                keys_.keys[keys_.size++] = key;
+                slots_[at] = number + 1;
+                return number;
             }
-            if (keys_[slot] == key) return slot;
+            if (keys_[slot - 1] == key) return slot - 1;
         }
     }
-    size_t size() const { return keys_.size(); }
-    const Key& operator[](size_t i) const { return keys_[i]; }
+    size_t size() const { return keys_.size; }
+    // The keys by their numbers.
+    const Key* keys() const { return keys_.keys.get(); }
+    KeyList<Key> TakeKeys() { return std::move(keys_); }
 
 private:
-    static constexpr uint32_t kFree = UINT32_MAX;
-
-    void Grow()
-    {
-        slots_.assign(std::max<size_t>(64, slots_.size() * 2), kFree);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            size_t at = keys_[i].Hash() & mask;
-            while (slots_[at] != kFree) at = (at + 1) & mask;
-            slots_[at] = static_cast<uint32_t>(i);
-        }
-    }
-
-    LargeVector<Key> keys_;
-    LargeVector<uint32_t> slots_;
+    KeyList<Key> keys_;
+    std::unique_ptr<uint32_t[]> slots_;
+    size_t mask_ = 0;
 };
+
+// How many of the items numbered below go to each thread, at least; and how many threads.
+constexpr size_t kMinPerSlice = size_t{1} << 14;
+constexpr size_t kSlices = 8;
+
+size_t SlicesFor(size_t n) { return std::clamp<size_t>(n / kMinPerSlice, 1, kSlices); }
+
+// The numbers of the distinct keys among keys[0] to keys[n - 1] in the order they first come,
+// into number[i], and those keys in that order into `distinct`; as one table over all of them
+// gives them, but on threads. The keys are split by their hash into parts, each numbered by a
+// thread of its own in a table of its own, small enough to stay in the cache; the first item
+// of each key then gives its number: how many first items come before it.
+template <class Key>
+void NumberInParts(const Key* keys, size_t n, uint32_t* number, KeyList<Key>& distinct)
+{
+    const size_t slices = SlicesFor(n); // of the items, each on a thread
+    const size_t parts = slices == 1 ? 1 : 8; // of the keys, each on a thread; a power of 2
+    const size_t per_slice = (n + slices - 1) / slices;
+    auto slice_end = [n, per_slice](size_t s) { return std::min(n, (s + 1) * per_slice); };
+
+    // Which part each item's key is in, and how many items of each part each slice holds.
+    std::unique_ptr<uint8_t[]> part(new uint8_t[n]);
+    std::vector<std::vector<size_t>> in_slice(slices, std::vector<size_t>(parts, 0));
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s)
+            for (size_t i = s * per_slice; i < slice_end(s); ++i) {
+                part[i] = static_cast<uint8_t>((keys[i].Hash() >> 61) & (parts - 1));
+                ++in_slice[s][part[i]];
+            }
+    });
+
+    // Per part, for each of its items in order, the first item with the same key; and per
+    // part, how many first items each slice holds.
+    std::vector<std::unique_ptr<uint32_t[]>> first_of(parts);
+    std::vector<std::vector<size_t>> firsts(parts, std::vector<size_t>(slices, 0));
+    ForSlices(parts, 1, parts, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) {
+            size_t items = 0;
+            for (size_t s = 0; s < slices; ++s) items += in_slice[s][p];
+            first_of[p].reset(new uint32_t[items]);
+            Numbering<Key> table(items);
+            std::vector<uint32_t> first_item; // per key of the table
+            uint32_t* out = first_of[p].get();
+            for (size_t s = 0; s < slices; ++s)
+                for (size_t i = s * per_slice; i < slice_end(s); ++i) {
+                    if (part[i] != p) continue;
+                    const uint32_t key = table.Insert(keys[i]);
+                    if (key == first_item.size()) {
+                        first_item.push_back(static_cast<uint32_t>(i));
+                        ++firsts[p][s];
+                    }
+                    *out++ = first_item[key];
+                }
+        }
+    });
+
+    size_t total = 0;
+    std::vector<size_t> rank_before(slices); // first items before each slice
+    for (size_t s = 0; s < slices; ++s) {
+        rank_before[s] = total;
+        for (size_t p = 0; p < parts; ++p) total += firsts[p][s];
+    }
+    distinct.Reset(total);
+
+    // A first item takes the next number; another takes its first item's, which a slice
+    // before may not have yet: those are left to a last pass, marked.
+    constexpr uint32_t kLater = UINT32_MAX;
+    std::unique_ptr<uint32_t[]> later(new uint32_t[n]);
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s) {
+            std::vector<size_t> cursor(parts, 0);
+            for (size_t before = 0; before < s; ++before)
+                for (size_t p = 0; p < parts; ++p) cursor[p] += in_slice[before][p];
+            size_t rank = rank_before[s];
+            const size_t begin = s * per_slice;
+            for (size_t i = begin; i < slice_end(s); ++i) {
+                const uint32_t f = first_of[part[i]][cursor[part[i]]++];
+                if (f == i) {
+                    number[i] = static_cast<uint32_t>(rank);
+                    distinct.keys[rank++] = keys[i];
+                } else if (f >= begin) {
+                    number[i] = number[f];
+                } else {
+                    number[i] = kLater;
+                    later[i] = f;
+                }
+            }
+        }
+    });
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s)
+            for (size_t i = s * per_slice; i < slice_end(s); ++i)
+                if (number[i] == kLater) number[i] = number[later[i]];
+    });
+}
+
+// As NumberInParts, for the keys key_of(0) to key_of(n - 1). Each slice of the items first
+// numbers its own keys in a table of its own; the slices' distinct keys, one slice after the
+// other, are then numbered by NumberInParts, which gives each key the number it first gets
+// in the whole run of items: the slices' tables take out the repeats near each other (a
+// texture coordinate's hundreds of corners), NumberInParts those far apart.
+template <class Key, class KeyOf>
+void NumberFirstSeen(size_t n, const KeyOf& key_of, uint32_t* number, KeyList<Key>& distinct)
+{
+    const size_t slices = SlicesFor(n);
+    const size_t per_slice = (n + slices - 1) / slices;
+    std::vector<std::unique_ptr<Numbering<Key>>> tables(slices);
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s) {
+            const size_t begin = std::min(n, s * per_slice), end = std::min(n, (s + 1) * per_slice);
+            tables[s] = std::make_unique<Numbering<Key>>(end - begin);
+            for (size_t i = begin; i < end; ++i) number[i] = tables[s]->Insert(key_of(i));
+        }
+    });
+    if (slices == 1) {
+        distinct = tables[0]->TakeKeys();
+        return;
+    }
+    std::vector<size_t> offset(slices + 1, 0); // of each slice's keys in the run of them
+    for (size_t s = 0; s < slices; ++s) offset[s + 1] = offset[s] + tables[s]->size();
+    const size_t m = offset[slices];
+    KeyList<Key> keys;
+    keys.Reset(m);
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s) {
+            std::copy(tables[s]->keys(), tables[s]->keys() + tables[s]->size(), keys.keys.get() + offset[s]);
+            tables[s].reset();
+        }
+    });
+    std::unique_ptr<uint32_t[]> number_of_key(new uint32_t[m]);
+    NumberInParts(keys.keys.get(), m, number_of_key.get(), distinct);
+    keys = {};
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s)
+            for (size_t i = s * per_slice; i < std::min(n, (s + 1) * per_slice); ++i)
+                number[i] = number_of_key[offset[s] + number[i]];
+    });
+}
 
 // The text of the file, written in order. Runs of lines are made on threads into a fixed set
 // of buffers, round after round, and each round's text goes to the file while the next round
@@ -179,8 +332,8 @@ private:
     // Each slice of a round holds this much text (and room for the longest line beyond it, as
     // a number is written into room for the longest number); a round has up to kSlices
     // slices, and there are two sets of them: the one being made and the one being written.
-    static constexpr size_t kSliceBytes = size_t{1} << 19;
-    static constexpr size_t kSlices = 8;
+    static constexpr size_t kSliceBytes = size_t{1} << 20;
+    static constexpr size_t kSlices = 4;
 
     struct Slice {
         std::unique_ptr<char[]> text; // not zeroed: a page is first touched by the thread that makes its text
@@ -256,41 +409,59 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         const bool has_uv = mesh.has_uv;
         const size_t n_polygons = mesh.polygons.size();
 
-        // Per polygon corner, the index (from 0 within the object) of its vt and vn: the
-        // distinct values numbered in the order they first come.
-        LargeVector<std::array<uint32_t, 4>> vt_of(has_uv ? n_polygons : 0);
-        LargeVector<std::array<uint32_t, 4>> vn_of(n_polygons);
-        Numbering<UvKey> vts;
-        Numbering<NormalKey> vns;
-        if (has_uv)
-            for (size_t i = 0; i < n_polygons; ++i)
-                for (size_t k = 0; k < 4; ++k) {
-                    // OBJ's v grows upward from the bottom of the image; the host's downward.
-                    const Vec2 host_uv = mesh.Uv(i, static_cast<int>(k));
-                    const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
-                    vt_of[i][k] = vts.Insert({DoubleKey(u), DoubleKey(v)});
-                }
-        for (size_t i = 0; i < n_polygons; ++i)
-            for (size_t k = 0; k < 4; ++k) {
-                const Normal& n = mesh.normals[i][k];
-                vn_of[i][k] = vns.Insert({FloatKey(n[0]), FloatKey(n[1]), FloatKey(n[2])});
-            }
+        // Per polygon corner (4 i + k), the index (from 0 within the object) of its vt and vn:
+        // the distinct values numbered in the order they first come.
+        const size_t n_corners = 4 * n_polygons;
+        if (n_corners >= UINT32_MAX) return WriteResult::Failure("\"" + object->name() + "\" has too many polygons for an OBJ file");
+        std::unique_ptr<uint32_t[]> vt_of(new uint32_t[has_uv ? n_corners : 0]);
+        std::unique_ptr<uint32_t[]> vn_of(new uint32_t[n_corners]);
+        KeyList<UvKey> vts;
+        KeyList<NormalKey> vns;
+        auto number_corners = [&] {
+            if (has_uv)
+                NumberFirstSeen(
+                    n_corners,
+                    [&mesh](size_t c) {
+                        // OBJ's v grows upward from the bottom of the image; the host's downward.
+                        const Vec2 host_uv = mesh.Uv(c / 4, static_cast<int>(c % 4));
+                        const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
+                        return UvKey{DoubleKey(u), DoubleKey(v)};
+                    },
+                    vt_of.get(), vts);
+            NumberFirstSeen(
+                n_corners,
+                [&mesh](size_t c) {
+                    const Normal& n = mesh.normals[c / 4][c % 4];
+                    return NormalKey{FloatKey(n[0]), FloatKey(n[1]), FloatKey(n[2])};
+                },
+                vn_of.get(), vns);
+        };
 
         t += "o " + OneLine(object->name(), "object") + "\n";
         // Each number in the precision the host holds it, in the fewest digits that read back
         // to it.
         constexpr size_t kNumber = kMaxNumberText;
-        obj.Lines(mesh.point_count(), 3 * kNumber + 5, nullptr, [&mesh](size_t i, char* at) {
-            const Vec3 p = mesh.Point(i);
-            *at++ = 'v';
-            for (double c : p) {
-                *at++ = ' ';
-                at = WriteCoordinate(at, static_cast<TvReal>(c));
+        auto write_points = [&] {
+            obj.Lines(mesh.point_count(), 3 * kNumber + 5, nullptr, [&mesh](size_t i, char* at) {
+                const Vec3 p = mesh.Point(i);
+                *at++ = 'v';
+                for (double c : p) {
+                    *at++ = ' ';
+                    at = WriteCoordinate(at, static_cast<TvReal>(c));
+                }
+                *at++ = '\n';
+                return at;
+            });
+        };
+        // The file takes the points while the corners are numbered: what it takes in is most
+        // of the time of writing it.
+        ForSlices(2, 1, 2, [&](size_t first, size_t last) {
+            for (size_t task = first; task < last; ++task) {
+                if (task == 0) write_points();
+                else number_corners();
             }
-            *at++ = '\n';
-            return at;
         });
-        obj.Lines(vts.size(), 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
+        obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
             *at++ = 'v';
             *at++ = 't';
             for (uint64_t bits : {vts[i].u, vts[i].v}) {
@@ -303,7 +474,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
             return at;
         });
         // Single precision is plenty for a direction, and keeps the file small.
-        obj.Lines(vns.size(), 3 * kNumber + 5, nullptr, [&vns](size_t i, char* at) {
+        obj.Lines(vns.size, 3 * kNumber + 5, nullptr, [&vns](size_t i, char* at) {
             *at++ = 'v';
             *at++ = 'n';
             for (uint32_t bits : {vns[i].x, vns[i].y, vns[i].z}) {
@@ -317,8 +488,8 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         });
 
         // A face's corners as v/vt/vn, each number at most as long as the last one's.
-        const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size(),
-                     vn_last = vn_base + vns.size();
+        const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size,
+                     vn_last = vn_base + vns.size;
         const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
         for (const PolygonGroup& group : mesh.groups) {
             const MaterialLook look = MaterialFor(group.selection);
@@ -343,17 +514,17 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                     *at++ = ' ';
                     at = WriteShortest(at, v_base + static_cast<size_t>(CornerOf(p, k)));
                     *at++ = '/';
-                    if (has_uv) at = WriteShortest(at, vt_base + vt_of[i][kk]);
+                    if (has_uv) at = WriteShortest(at, vt_base + vt_of[4 * i + kk]);
                     *at++ = '/';
-                    at = WriteShortest(at, vn_base + vn_of[i][kk]);
+                    at = WriteShortest(at, vn_base + vn_of[4 * i + kk]);
                 }
                 *at++ = '\n';
                 return at;
             });
         }
         v_base += mesh.point_count();
-        vt_base += vts.size();
-        vn_base += vns.size();
+        vt_base += vts.size;
+        vn_base += vns.size;
     }
     obj.Flush();
 
