@@ -86,26 +86,25 @@ struct KeyList {
 };
 
 // The distinct keys in the order they first came, each with its number from 0: open
-// addressing, at most half full, sized once for the most keys it is to hold. The slots are
-// zeroed by writing them rather than taken zeroed from the system: a page of those first read
-// and then written is faulted twice, and the second time every thread's processor is
-// interrupted to forget it.
+// addressing, at most half full. The keys' array is made once for the most keys the table is
+// to hold (the memory of what it never holds is never touched); the slots start small and
+// grow with the keys. They are zeroed by writing them rather than taken zeroed from the
+// system: a page first read and then written is faulted twice, and the second time every
+// thread's processor is interrupted to forget its old mapping.
 template <class Key>
 class Numbering {
 public:
     explicit Numbering(size_t at_most)
     {
-        size_t slots = 64;
-        while (slots < 2 * at_most) slots *= 2;
-        slots_.reset(new uint32_t[slots]());
-        mask_ = slots - 1;
         keys_.Reset(at_most);
         keys_.size = 0;
+        Grow(1024);
     }
 
     // The key's number.
     uint32_t Insert(const Key& key)
     {
+        if (2 * (keys_.size + 1) > mask_ + 1) Grow(2 * (mask_ + 1));
         for (size_t at = key.Hash() & mask_;; at = (at + 1) & mask_) {
             const uint32_t slot = slots_[at]; // the key's number + 1; 0 for a free slot
             if (slot == 0) {
@@ -123,6 +122,18 @@ public:
     KeyList<Key> TakeKeys() { return std::move(keys_); }
 
 private:
+    void Grow(size_t slots)
+    {
+        slots_.reset();
+        slots_.reset(new uint32_t[slots]());
+        mask_ = slots - 1;
+        for (size_t i = 0; i < keys_.size; ++i) {
+            size_t at = keys_[i].Hash() & mask_;
+            while (slots_[at] != 0) at = (at + 1) & mask_;
+            slots_[at] = static_cast<uint32_t>(i + 1);
+        }
+    }
+
     KeyList<Key> keys_;
     std::unique_ptr<uint32_t[]> slots_;
     size_t mask_ = 0;
@@ -417,17 +428,19 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         std::unique_ptr<uint32_t[]> vn_of(new uint32_t[n_corners]);
         KeyList<UvKey> vts;
         KeyList<NormalKey> vns;
-        auto number_corners = [&] {
-            if (has_uv)
-                NumberFirstSeen(
-                    n_corners,
-                    [&mesh](size_t c) {
-                        // OBJ's v grows upward from the bottom of the image; the host's downward.
-                        const Vec2 host_uv = mesh.Uv(c / 4, static_cast<int>(c % 4));
-                        const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
-                        return UvKey{DoubleKey(u), DoubleKey(v)};
-                    },
-                    vt_of.get(), vts);
+        auto number_uvs = [&] {
+            if (!has_uv) return;
+            NumberFirstSeen(
+                n_corners,
+                [&mesh](size_t c) {
+                    // OBJ's v grows upward from the bottom of the image; the host's downward.
+                    const Vec2 host_uv = mesh.Uv(c / 4, static_cast<int>(c % 4));
+                    const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
+                    return UvKey{DoubleKey(u), DoubleKey(v)};
+                },
+                vt_of.get(), vts);
+        };
+        auto number_normals = [&] {
             NumberFirstSeen(
                 n_corners,
                 [&mesh](size_t c) {
@@ -455,10 +468,11 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         };
         // The file takes the points while the corners are numbered: what it takes in is most
         // of the time of writing it.
-        ForSlices(2, 1, 2, [&](size_t first, size_t last) {
+        ForSlices(3, 1, 3, [&](size_t first, size_t last) {
             for (size_t task = first; task < last; ++task) {
                 if (task == 0) write_points();
-                else number_corners();
+                else if (task == 1) number_normals();
+                else number_uvs();
             }
         });
         obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
