@@ -120,6 +120,8 @@ public:
     // The keys by their numbers.
     const Key* keys() const { return keys_.keys.get(); }
     KeyList<Key> TakeKeys() { return std::move(keys_); }
+    // The keys stay; no more can be numbered.
+    void DropSlots() { slots_.reset(); }
 
 private:
     void Grow(size_t slots)
@@ -145,13 +147,13 @@ constexpr size_t kSlices = 8;
 
 size_t SlicesFor(size_t n) { return std::clamp<size_t>(n / kMinPerSlice, 1, kSlices); }
 
-// The numbers of the distinct keys among keys[0] to keys[n - 1] in the order they first come,
+// The numbers of the distinct keys among key(0) to key(n - 1) in the order they first come,
 // into number[i], and those keys in that order into `distinct`; as one table over all of them
 // gives them, but on threads. The keys are split by their hash into parts, each numbered by a
 // thread of its own in a table of its own, small enough to stay in the cache; the first item
 // of each key then gives its number: how many first items come before it.
-template <class Key>
-void NumberInParts(const Key* keys, size_t n, uint32_t* number, KeyList<Key>& distinct)
+template <class Key, class KeyAt>
+void NumberInParts(const KeyAt& key, size_t n, uint32_t* number, KeyList<Key>& distinct)
 {
     const size_t slices = SlicesFor(n); // of the items, each on a thread
     const size_t parts = slices == 1 ? 1 : 8; // of the keys, each on a thread; a power of 2
@@ -164,7 +166,7 @@ void NumberInParts(const Key* keys, size_t n, uint32_t* number, KeyList<Key>& di
     ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
         for (size_t s = first; s < last; ++s)
             for (size_t i = s * per_slice; i < slice_end(s); ++i) {
-                part[i] = static_cast<uint8_t>((keys[i].Hash() >> 61) & (parts - 1));
+                part[i] = static_cast<uint8_t>((key(i).Hash() >> 61) & (parts - 1));
                 ++in_slice[s][part[i]];
             }
     });
@@ -184,12 +186,12 @@ void NumberInParts(const Key* keys, size_t n, uint32_t* number, KeyList<Key>& di
             for (size_t s = 0; s < slices; ++s)
                 for (size_t i = s * per_slice; i < slice_end(s); ++i) {
                     if (part[i] != p) continue;
-                    const uint32_t key = table.Insert(keys[i]);
-                    if (key == first_item.size()) {
+                    const uint32_t number_in_part = table.Insert(key(i));
+                    if (number_in_part == first_item.size()) {
                         first_item.push_back(static_cast<uint32_t>(i));
                         ++firsts[p][s];
                     }
-                    *out++ = first_item[key];
+                    *out++ = first_item[number_in_part];
                 }
         }
     });
@@ -217,7 +219,7 @@ void NumberInParts(const Key* keys, size_t n, uint32_t* number, KeyList<Key>& di
                 const uint32_t f = first_of[part[i]][cursor[part[i]]++];
                 if (f == i) {
                     number[i] = static_cast<uint32_t>(rank);
-                    distinct.keys[rank++] = keys[i];
+                    distinct.keys[rank++] = key(i);
                 } else if (f >= begin) {
                     number[i] = number[f];
                 } else {
@@ -257,19 +259,19 @@ void NumberFirstSeen(size_t n, const KeyOf& key_of, uint32_t* number, KeyList<Ke
         return;
     }
     std::vector<size_t> offset(slices + 1, 0); // of each slice's keys in the run of them
-    for (size_t s = 0; s < slices; ++s) offset[s + 1] = offset[s] + tables[s]->size();
+    for (size_t s = 0; s < slices; ++s) {
+        offset[s + 1] = offset[s] + tables[s]->size();
+        tables[s]->DropSlots();
+    }
     const size_t m = offset[slices];
-    KeyList<Key> keys;
-    keys.Reset(m);
-    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
-        for (size_t s = first; s < last; ++s) {
-            std::copy(tables[s]->keys(), tables[s]->keys() + tables[s]->size(), keys.keys.get() + offset[s]);
-            tables[s].reset();
-        }
-    });
     std::unique_ptr<uint32_t[]> number_of_key(new uint32_t[m]);
-    NumberInParts(keys.keys.get(), m, number_of_key.get(), distinct);
-    keys = {};
+    NumberInParts(
+        [&tables, &offset](size_t j) -> const Key& {
+            const auto s = static_cast<size_t>(std::upper_bound(offset.begin(), offset.end(), j) - offset.begin()) - 1;
+            return tables[s]->keys()[j - offset[s]];
+        },
+        m, number_of_key.get(), distinct);
+    tables.clear();
     ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
         for (size_t s = first; s < last; ++s)
             for (size_t i = s * per_slice; i < std::min(n, (s + 1) * per_slice); ++i)
