@@ -4,20 +4,19 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "host/io/ExportMesh.h"
 #include "host/io/Materials.h"
 #include "host/io/NumberText.h"
+#include "host/io/Parallel.h"
 #include "host/platform/Paths.h"
 #include "host/engine/ZeroArea.h"
 
 namespace host::io {
 
 namespace {
-
-// Text is gathered in pieces of this size before it goes to the file.
-constexpr size_t kChunk = 1 << 20;
 
 // OBJ statements end at the line's end: a name keeps to one line.
 std::string OneLine(const std::string& name, const char* fallback)
@@ -29,92 +28,353 @@ std::string OneLine(const std::string& name, const char* fallback)
     return out;
 }
 
-template <size_t N>
-struct BitsKey {
-    std::array<uint64_t, N> bits{};
-    bool operator==(const BitsKey& o) const { return bits == o.bits; }
-};
-
-template <size_t N>
-BitsKey<N> KeyOf(const std::array<double, N>& values)
+// A float's bits as a key: equal keys for equal bits, with a NaN taken quiet, as widening it
+// to a double takes it: the numbering keeps apart what a double would keep apart.
+inline uint32_t FloatKey(float value)
 {
-    BitsKey<N> key;
-    for (size_t i = 0; i < N; ++i) std::memcpy(&key.bits[i], &values[i], sizeof(double));
-    return key;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x7f800000u) == 0x7f800000u && (bits & 0x007fffffu) != 0) bits |= 0x00400000u;
+    return bits;
 }
 
-// The distinct keys in the order they first came, each with its number from 0: open
-// addressing, at most half full, so that a file of millions of corners numbers them in one pass.
-template <size_t N>
-class Numbering {
-public:
-    // The key's number, and whether it is new.
-    std::pair<uint32_t, bool> Insert(const BitsKey<N>& key)
-    {
-        if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = Hash(key) & mask;; at = (at + 1) & mask) {
-            const uint32_t slot = slots_[at];
-            if (slot == kFree) {
-                slots_[at] = static_cast<uint32_t>(keys_.size());
-                keys_.push_back(key);
-                return {slots_[at], true};
-            }
-            if (keys_[slot] == key) return {slot, false};
-        }
-    }
-    size_t size() const { return keys_.size(); }
+inline uint64_t DoubleKey(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
-private:
-    static constexpr uint32_t kFree = UINT32_MAX;
+inline uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return h;
+}
 
-    static size_t Hash(const BitsKey<N>& key)
-    {
-        uint64_t h = 0;
-        for (uint64_t b : key.bits) {
-            h ^= b;
-            h ^= h >> 30;
-            h *= 0xbf58476d1ce4e5b9ull;
-            h ^= h >> 27;
-            h *= 0x94d049bb133111ebull;
-            h ^= h >> 31;
-        }
-        return static_cast<size_t>(h);
-    }
-
-    void Grow()
-    {
-        slots_.assign(std::max<size_t>(64, slots_.size() * 2), kFree);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            size_t at = Hash(keys_[i]) & mask;
-            while (slots_[at] != kFree) at = (at + 1) & mask;
-            slots_[at] = static_cast<uint32_t>(i);
-        }
-    }
-
-    LargeVector<BitsKey<N>> keys_;
-    LargeVector<uint32_t> slots_;
+// A texture coordinate as the file holds it, in the bits of its doubles.
+struct UvKey {
+    uint64_t u, v;
+    bool operator==(const UvKey& o) const { return u == o.u && v == o.v; }
+    size_t Hash() const { return static_cast<size_t>(Mix(u ^ Mix(v))); }
 };
 
+// A shading normal, in the bits of its floats.
+struct NormalKey {
+    uint32_t x, y, z;
+    bool operator==(const NormalKey& o) const { return x == o.x && y == o.y && z == o.z; }
+    size_t Hash() const
+    {
+        return static_cast<size_t>(Mix((static_cast<uint64_t>(x) | static_cast<uint64_t>(y) << 32) ^ Mix(z)));
+    }
+};
+
+// Keys in an array of their own, not zeroed: each is written before it is read.
+template <class Key>
+struct KeyList {
+    std::unique_ptr<Key[]> keys;
+    size_t size = 0;
+    void Reset(size_t n)
+    {
+        keys.reset(new Key[n]);
+        size = n;
+    }
+    const Key& operator[](size_t i) const { return keys[i]; }
+};
+
+// The distinct keys in the order they first came, each with its number from 0: open
+// addressing, at most half full. The keys' array is made once for the most keys the table is
+// to hold (the memory of what it never holds is never touched); the slots start small and
+// grow with the keys. They are zeroed by writing them rather than taken zeroed from the
+// system: a page first read and then written is faulted twice, and the second time every
+// thread's processor is interrupted to forget its old mapping.
+template <class Key>
+class Numbering {
+public:
+    explicit Numbering(size_t at_most)
+    {
+        keys_.Reset(at_most);
+        keys_.size = 0;
+        Grow(1024);
+    }
+
+    // The key's number.
+    uint32_t Insert(const Key& key)
+    {
+        if (2 * (keys_.size + 1) > mask_ + 1) Grow(2 * (mask_ + 1));
+        for (size_t at = key.Hash() & mask_;; at = (at + 1) & mask_) {
+            const uint32_t slot = slots_[at]; // the key's number + 1; 0 for a free slot
+            if (slot == 0) {
+                const auto number = static_cast<uint32_t>(keys_.size);
+                keys_.keys[keys_.size++] = key;
+                slots_[at] = number + 1;
+                return number;
+            }
+            if (keys_[slot - 1] == key) return slot - 1;
+        }
+    }
+    size_t size() const { return keys_.size; }
+    // The keys by their numbers.
+    const Key* keys() const { return keys_.keys.get(); }
+    KeyList<Key> TakeKeys() { return std::move(keys_); }
+    // The keys stay; no more can be numbered.
+    void DropSlots() { slots_.reset(); }
+
+private:
+    void Grow(size_t slots)
+    {
+        slots_.reset();
+        slots_.reset(new uint32_t[slots]());
+        mask_ = slots - 1;
+        for (size_t i = 0; i < keys_.size; ++i) {
+            size_t at = keys_[i].Hash() & mask_;
+            while (slots_[at] != 0) at = (at + 1) & mask_;
+            slots_[at] = static_cast<uint32_t>(i + 1);
+        }
+    }
+
+    KeyList<Key> keys_;
+    std::unique_ptr<uint32_t[]> slots_;
+    size_t mask_ = 0;
+};
+
+// How many of the items numbered below go to each thread, at least; and how many threads.
+constexpr size_t kMinPerSlice = size_t{1} << 14;
+constexpr size_t kSlices = 8;
+
+size_t SlicesFor(size_t n) { return std::clamp<size_t>(n / kMinPerSlice, 1, kSlices); }
+
+// The numbers of the distinct keys among key(0) to key(n - 1) in the order they first come,
+// into number[i], and those keys in that order into `distinct`; as one table over all of them
+// gives them, but on threads. The keys are split by their hash into parts, each numbered by a
+// thread of its own in a table of its own, small enough to stay in the cache; the first item
+// of each key then gives its number: how many first items come before it.
+template <class Key, class KeyAt>
+void NumberInParts(const KeyAt& key, size_t n, uint32_t* number, KeyList<Key>& distinct)
+{
+    const size_t slices = SlicesFor(n); // of the items, each on a thread
+    const size_t parts = slices == 1 ? 1 : 8; // of the keys, each on a thread; a power of 2
+    const size_t per_slice = (n + slices - 1) / slices;
+    auto slice_end = [n, per_slice](size_t s) { return std::min(n, (s + 1) * per_slice); };
+
+    // Which part each item's key is in, and how many items of each part each slice holds.
+    std::unique_ptr<uint8_t[]> part(new uint8_t[n]);
+    std::vector<std::vector<size_t>> in_slice(slices, std::vector<size_t>(parts, 0));
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s)
+            for (size_t i = s * per_slice; i < slice_end(s); ++i) {
+                part[i] = static_cast<uint8_t>((key(i).Hash() >> 61) & (parts - 1));
+                ++in_slice[s][part[i]];
+            }
+    });
+
+    // Per part, for each of its items in order, the first item with the same key; and per
+    // part, how many first items each slice holds.
+    std::vector<std::unique_ptr<uint32_t[]>> first_of(parts);
+    std::vector<std::vector<size_t>> firsts(parts, std::vector<size_t>(slices, 0));
+    ForSlices(parts, 1, parts, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) {
+            size_t items = 0;
+            for (size_t s = 0; s < slices; ++s) items += in_slice[s][p];
+            first_of[p].reset(new uint32_t[items]);
+            Numbering<Key> table(items);
+            std::vector<uint32_t> first_item; // per key of the table
+            uint32_t* out = first_of[p].get();
+            for (size_t s = 0; s < slices; ++s)
+                for (size_t i = s * per_slice; i < slice_end(s); ++i) {
+                    if (part[i] != p) continue;
+                    const uint32_t number_in_part = table.Insert(key(i));
+                    if (number_in_part == first_item.size()) {
+                        first_item.push_back(static_cast<uint32_t>(i));
+                        ++firsts[p][s];
+                    }
+                    *out++ = first_item[number_in_part];
+                }
+        }
+    });
+
+    size_t total = 0;
+    std::vector<size_t> rank_before(slices); // first items before each slice
+    for (size_t s = 0; s < slices; ++s) {
+        rank_before[s] = total;
+        for (size_t p = 0; p < parts; ++p) total += firsts[p][s];
+    }
+    distinct.Reset(total);
+
+    // A first item takes the next number; another takes its first item's, which a slice
+    // before may not have yet: those are left to a last pass, marked.
+    constexpr uint32_t kLater = UINT32_MAX;
+    std::unique_ptr<uint32_t[]> later(new uint32_t[n]);
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s) {
+            std::vector<size_t> cursor(parts, 0);
+            for (size_t before = 0; before < s; ++before)
+                for (size_t p = 0; p < parts; ++p) cursor[p] += in_slice[before][p];
+            size_t rank = rank_before[s];
+            const size_t begin = s * per_slice;
+            for (size_t i = begin; i < slice_end(s); ++i) {
+                const uint32_t f = first_of[part[i]][cursor[part[i]]++];
+                if (f == i) {
+                    number[i] = static_cast<uint32_t>(rank);
+                    distinct.keys[rank++] = key(i);
+                } else if (f >= begin) {
+                    number[i] = number[f];
+                } else {
+                    number[i] = kLater;
+                    later[i] = f;
+                }
+            }
+        }
+    });
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s)
+            for (size_t i = s * per_slice; i < slice_end(s); ++i)
+                if (number[i] == kLater) number[i] = number[later[i]];
+    });
+}
+
+// As NumberInParts, for the keys key_of(0) to key_of(n - 1). Each slice of the items first
+// numbers its own keys in a table of its own; the slices' distinct keys, one slice after the
+// other, are then numbered by NumberInParts, which gives each key the number it first gets
+// in the whole run of items: the slices' tables take out the repeats near each other (a
+// texture coordinate's hundreds of corners), NumberInParts those far apart.
+template <class Key, class KeyOf>
+void NumberFirstSeen(size_t n, const KeyOf& key_of, uint32_t* number, KeyList<Key>& distinct)
+{
+    const size_t slices = SlicesFor(n);
+    const size_t per_slice = (n + slices - 1) / slices;
+    std::vector<std::unique_ptr<Numbering<Key>>> tables(slices);
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s) {
+            const size_t begin = std::min(n, s * per_slice), end = std::min(n, (s + 1) * per_slice);
+            tables[s] = std::make_unique<Numbering<Key>>(end - begin);
+            for (size_t i = begin; i < end; ++i) number[i] = tables[s]->Insert(key_of(i));
+        }
+    });
+    if (slices == 1) {
+        distinct = tables[0]->TakeKeys();
+        return;
+    }
+    std::vector<size_t> offset(slices + 1, 0); // of each slice's keys in the run of them
+    for (size_t s = 0; s < slices; ++s) {
+        offset[s + 1] = offset[s] + tables[s]->size();
+        tables[s]->DropSlots();
+    }
+    const size_t m = offset[slices];
+    std::unique_ptr<uint32_t[]> number_of_key(new uint32_t[m]);
+    NumberInParts(
+        [&tables, &offset](size_t j) -> const Key& {
+            const auto s = static_cast<size_t>(std::upper_bound(offset.begin(), offset.end(), j) - offset.begin()) - 1;
+            return tables[s]->keys()[j - offset[s]];
+        },
+        m, number_of_key.get(), distinct);
+    tables.clear();
+    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
+        for (size_t s = first; s < last; ++s)
+            for (size_t i = s * per_slice; i < std::min(n, (s + 1) * per_slice); ++i)
+                number[i] = number_of_key[offset[s] + number[i]];
+    });
+}
+
+// The text of the file, written in order. Runs of lines are made on threads into a fixed set
+// of buffers, round after round, and each round's text goes to the file while the next round
+// is made: the text never needs memory of the file's size, and the buffers, touched once, are
+// all the fresh memory it takes.
 class ObjText {
 public:
-    explicit ObjText(std::ostream& out) : out_(out) { text_.reserve(kChunk + 4096); }
+    // The longest line Lines takes.
+    static constexpr size_t kMaxLine = 1024;
+
+    explicit ObjText(std::ostream& out) : out_(out) {}
+
+    // Text that comes before the next lines.
     std::string& text() { return text_; }
-    void MaybeFlush()
+
+    // Lines 0 to n - 1, each made by line(i, at), which writes at most `max_line` (up to
+    // kMaxLine) characters at `at`, none for a line left out, and answers their end.
+    // `progress` is told of each line once it is made.
+    template <class Line>
+    void Lines(size_t n, size_t max_line, Progress* progress, const Line& line)
     {
-        if (text_.size() >= kChunk) Flush();
+        if (n == 0) return;
+        if (!text_.empty()) Flush();
+        if (sets_[0].empty())
+            for (std::vector<Slice>& set : sets_) {
+                set.resize(kSlices);
+                for (Slice& slice : set) slice.text.reset(new char[kSliceBytes + kMaxLine]);
+            }
+        const size_t per_slice = kSliceBytes / std::clamp<size_t>(max_line, 1, kMaxLine);
+        for (size_t begin = 0; begin < n;) {
+            const size_t count = std::min(n - begin, per_slice * kSlices);
+            const size_t slices = (count + per_slice - 1) / per_slice;
+            std::vector<Slice>& fill = sets_[round_ % 2];
+            // The text of the round before goes to the file as one more task of this round.
+            const size_t tasks = slices + (pending_ != 0 ? 1 : 0);
+            ForSlices(tasks, 1, tasks, [&](size_t first, size_t last) {
+                for (size_t task = first; task < last; ++task) {
+                    if (task == slices) {
+                        WritePending();
+                        continue;
+                    }
+                    char* const text = fill[task].text.get();
+                    char* at = text;
+                    const size_t end = std::min(begin + count, begin + (task + 1) * per_slice);
+                    for (size_t i = begin + task * per_slice; i < end; ++i) at = line(i, at);
+                    fill[task].length = static_cast<size_t>(at - text);
+                }
+            });
+            pending_ = slices;
+            ++round_;
+            Advance(progress, count);
+            begin += count;
+        }
     }
+
+    // Everything made so far to the file.
     void Flush()
     {
-        out_ << text_;
+        WritePending();
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
         text_.clear();
     }
 
 private:
+    // Each slice of a round holds this much text (and room for the longest line beyond it, as
+    // a number is written into room for the longest number); a round has up to kSlices
+    // slices, and there are two sets of them: the one being made and the one being written.
+    static constexpr size_t kSliceBytes = size_t{1} << 20;
+    static constexpr size_t kSlices = 4;
+
+    struct Slice {
+        std::unique_ptr<char[]> text; // not zeroed: a page is first touched by the thread that makes its text
+        size_t length = 0;
+    };
+
+    // The last round's text, when it has not gone to the file yet.
+    void WritePending()
+    {
+        const std::vector<Slice>& made = sets_[(round_ + 1) % 2];
+        for (size_t k = 0; k < pending_; ++k) out_.write(made[k].text.get(), static_cast<std::streamsize>(made[k].length));
+        pending_ = 0;
+    }
+
     std::ostream& out_;
     std::string text_;
+    std::array<std::vector<Slice>, 2> sets_;
+    size_t round_ = 0;   // rounds made; the last one's slices are in sets_[(round_ + 1) % 2]
+    size_t pending_ = 0; // slices of the last round not yet written
 };
+
+// How many digits `n` has.
+size_t Digits(size_t n)
+{
+    size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
 
 } // namespace
 
@@ -160,103 +420,127 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         prepared->scale = options.scale;
         const ExportMesh& mesh = *prepared;
         const bool has_uv = mesh.has_uv;
+        const size_t n_polygons = mesh.polygons.size();
+
+        // Per polygon corner (4 i + k), the index (from 0 within the object) of its vt and vn:
+        // the distinct values numbered in the order they first come.
+        const size_t n_corners = 4 * n_polygons;
+        if (n_corners >= UINT32_MAX) return WriteResult::Failure("\"" + object->name() + "\" has too many polygons for an OBJ file");
+        std::unique_ptr<uint32_t[]> vt_of(new uint32_t[has_uv ? n_corners : 0]);
+        std::unique_ptr<uint32_t[]> vn_of(new uint32_t[n_corners]);
+        KeyList<UvKey> vts;
+        KeyList<NormalKey> vns;
+        auto number_uvs = [&] {
+            if (!has_uv) return;
+            NumberFirstSeen(
+                n_corners,
+                [&mesh](size_t c) {
+                    // OBJ's v grows upward from the bottom of the image; the host's downward.
+                    const Vec2 host_uv = mesh.Uv(c / 4, static_cast<int>(c % 4));
+                    const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
+                    return UvKey{DoubleKey(u), DoubleKey(v)};
+                },
+                vt_of.get(), vts);
+        };
+        auto number_normals = [&] {
+            NumberFirstSeen(
+                n_corners,
+                [&mesh](size_t c) {
+                    const Normal& n = mesh.normals[c / 4][c % 4];
+                    return NormalKey{FloatKey(n[0]), FloatKey(n[1]), FloatKey(n[2])};
+                },
+                vn_of.get(), vns);
+        };
 
         t += "o " + OneLine(object->name(), "object") + "\n";
         // Each number in the precision the host holds it, in the fewest digits that read back
         // to it.
-        for (size_t i = 0; i < mesh.point_count(); ++i) {
-            const Vec3 p = mesh.Point(i);
-            t += "v ";
-            AppendCoordinate(t, static_cast<TvReal>(p[0]));
-            t += ' ';
-            AppendCoordinate(t, static_cast<TvReal>(p[1]));
-            t += ' ';
-            AppendCoordinate(t, static_cast<TvReal>(p[2]));
-            t += '\n';
-            obj.MaybeFlush();
-        }
-
-        // Per polygon corner, the index (from 0 within the object) of its vt and vn.
-        LargeVector<std::array<uint32_t, 4>> vt_of(has_uv ? mesh.polygons.size() : 0);
-        LargeVector<std::array<uint32_t, 4>> vn_of(mesh.polygons.size());
-        Numbering<2> vts;
-        Numbering<3> vns;
-        if (has_uv) {
-            for (size_t i = 0; i < mesh.polygons.size(); ++i)
-                for (size_t k = 0; k < 4; ++k) {
-                    // OBJ's v grows upward from the bottom of the image; the host's downward.
-                    const Vec2 host_uv = mesh.Uv(i, static_cast<int>(k));
-                    const std::array<TvReal, 2> texel{static_cast<TvReal>(host_uv[0]), static_cast<TvReal>(1.0 - host_uv[1])};
-                    const std::array<double, 2> uv{texel[0], texel[1]};
-                    const auto [number, added] = vts.Insert(KeyOf(uv));
-                    vt_of[i][k] = number;
-                    if (added) {
-                        t += "vt ";
-                        AppendCoordinate(t, texel[0]);
-                        t += ' ';
-                        AppendCoordinate(t, texel[1]);
-                        t += '\n';
-                        obj.MaybeFlush();
-                    }
+        constexpr size_t kNumber = kMaxNumberText;
+        auto write_points = [&] {
+            obj.Lines(mesh.point_count(), 3 * kNumber + 5, nullptr, [&mesh](size_t i, char* at) {
+                const Vec3 p = mesh.Point(i);
+                *at++ = 'v';
+                for (double c : p) {
+                    *at++ = ' ';
+                    at = WriteCoordinate(at, static_cast<TvReal>(c));
                 }
-        }
-        for (size_t i = 0; i < mesh.polygons.size(); ++i)
-            for (size_t k = 0; k < 4; ++k) {
-                // Single precision is plenty for a direction, and keeps the file small.
-                const Normal& n = mesh.normals[i][k];
-                const std::array<double, 3> key{n[0], n[1], n[2]};
-                const auto [number, added] = vns.Insert(KeyOf(key));
-                vn_of[i][k] = number;
-                if (added) {
-                    t += "vn ";
-                    AppendShortest(t, n[0]);
-                    t += ' ';
-                    AppendShortest(t, n[1]);
-                    t += ' ';
-                    AppendShortest(t, n[2]);
-                    t += '\n';
-                    obj.MaybeFlush();
-                }
+                *at++ = '\n';
+                return at;
+            });
+        };
+        // The file takes the points while the corners are numbered: what it takes in is most
+        // of the time of writing it.
+        ForSlices(3, 1, 3, [&](size_t first, size_t last) {
+            for (size_t task = first; task < last; ++task) {
+                if (task == 0) write_points();
+                else if (task == 1) number_normals();
+                else number_uvs();
             }
+        });
+        obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
+            *at++ = 'v';
+            *at++ = 't';
+            for (uint64_t bits : {vts[i].u, vts[i].v}) {
+                double value = 0;
+                std::memcpy(&value, &bits, sizeof value);
+                *at++ = ' ';
+                at = WriteCoordinate(at, static_cast<TvReal>(value));
+            }
+            *at++ = '\n';
+            return at;
+        });
+        // Single precision is plenty for a direction, and keeps the file small.
+        obj.Lines(vns.size, 3 * kNumber + 5, nullptr, [&vns](size_t i, char* at) {
+            *at++ = 'v';
+            *at++ = 'n';
+            for (uint32_t bits : {vns[i].x, vns[i].y, vns[i].z}) {
+                float value = 0;
+                std::memcpy(&value, &bits, sizeof value);
+                *at++ = ' ';
+                at = WriteShortest(at, value);
+            }
+            *at++ = '\n';
+            return at;
+        });
 
+        // A face's corners as v/vt/vn, each number at most as long as the last one's.
+        const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size,
+                     vn_last = vn_base + vns.size;
+        const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
         for (const PolygonGroup& group : mesh.groups) {
             const MaterialLook look = MaterialFor(group.selection);
             if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
                 materials.push_back(group.selection);
             t += "usemtl " + OneLine(look.name, "default") + "\n";
-            for (int32_t polygon : group.polygons) {
-                const auto i = static_cast<size_t>(polygon);
+            obj.Lines(group.polygons.size(), max_face, options.progress, [&](size_t j, char* at) {
+                const auto i = static_cast<size_t>(group.polygons[j]);
                 const TvPolygon& p = mesh.polygons[i];
                 // Judged as the file holds the corners, in its units (ZeroArea.h).
                 const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
-                if (area == 0) {
-                    Advance(options.progress);
-                    continue;
-                }
+                if (area == 0) return at;
                 // The corners written: all, or those of the one triangle with an area.
                 static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
                 const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
                 const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
                 const int corners = IsTriangle(p) || !whole ? 3 : 4;
-                t += 'f';
+                *at++ = 'f';
                 for (int n = 0; n < corners; ++n) {
                     const int k = order[n];
                     const auto kk = static_cast<size_t>(k);
-                    t += ' ';
-                    AppendShortest(t, v_base + static_cast<size_t>(CornerOf(p, k)));
-                    t += '/';
-                    if (has_uv) AppendShortest(t, vt_base + vt_of[i][kk]);
-                    t += '/';
-                    AppendShortest(t, vn_base + vn_of[i][kk]);
+                    *at++ = ' ';
+                    at = WriteShortest(at, v_base + static_cast<size_t>(CornerOf(p, k)));
+                    *at++ = '/';
+                    if (has_uv) at = WriteShortest(at, vt_base + vt_of[4 * i + kk]);
+                    *at++ = '/';
+                    at = WriteShortest(at, vn_base + vn_of[4 * i + kk]);
                 }
-                t += '\n';
-                obj.MaybeFlush();
-                Advance(options.progress);
-            }
+                *at++ = '\n';
+                return at;
+            });
         }
         v_base += mesh.point_count();
-        vt_base += vts.size();
-        vn_base += vns.size();
+        vt_base += vts.size;
+        vn_base += vns.size;
     }
     obj.Flush();
 

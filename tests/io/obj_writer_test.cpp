@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/support/InProcess.h"
+#include "host/io/NumberText.h"
 #include "host/io/ObjWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TreeFiles.h"
@@ -108,6 +110,76 @@ TEST(ObjWriter, PointsAndTextureCoordinatesAreConvertedForARightHandedFile)
     EXPECT_EQ(vt, (std::vector<std::string>{"vt 0.25 0.25", "vt 0 0.5", "vt 1 0"}));
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_EQ(faces[0], "f 1/1/1 3/2/1 2/3/1");
+}
+
+// A strip of quads long enough to be numbered on several threads, its texture coordinates
+// and its normals repeating all along it, so that the same values come back in every slice.
+TEST(ObjWriter, SharedValuesAreNumberedInTheOrderTheyFirstComeAcrossALongMesh)
+{
+    constexpr int kQuads = 20000;
+    std::vector<TvVector> points;
+    for (int j = 0; j <= kQuads; ++j) {
+        const auto height = static_cast<TvReal>(j % 4 == 3 ? -1 : j % 4); // 0 1 2 -1 0 1 2 -1 ...
+        points.push_back({static_cast<TvReal>(j), height, 0});
+        points.push_back({static_cast<TvReal>(j), height, 1});
+    }
+    std::vector<TvPolygon> polygons;
+    std::vector<TvUVWQuad> uvw;
+    for (int i = 0; i < kQuads; ++i) {
+        polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+        const auto u = static_cast<TvReal>(i % 5) / 8;
+        uvw.push_back({{u, 0, 0}, {u, 0.25, 0}, {u, 0.5, 0}, {u, 0.75, 0}});
+    }
+    auto shape = tolvo_test::MakeShape(points, polygons, uvw);
+    shape->set_name("strip");
+    auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+    root->AppendChild(std::move(shape));
+    TempFolder dir;
+    const ObjFile obj = Parse(Export(*root, dir));
+
+    std::vector<std::string> vt, vn;
+    std::vector<std::vector<std::array<size_t, 3>>> faces;
+    for (const std::string& line : obj.lines) {
+        if (line.rfind("vt ", 0) == 0) vt.push_back(line.substr(3));
+        if (line.rfind("vn ", 0) == 0) vn.push_back(line.substr(3));
+        if (line.rfind("f ", 0) == 0) {
+            std::istringstream words(line.substr(2));
+            std::vector<std::array<size_t, 3>> corners;
+            for (std::string corner; words >> corner;) {
+                std::array<size_t, 3> numbers{};
+                char slash = 0;
+                std::istringstream(corner) >> numbers[0] >> slash >> numbers[1] >> slash >> numbers[2];
+                corners.push_back(numbers);
+            }
+            faces.push_back(corners);
+        }
+    }
+    ASSERT_EQ(faces.size(), static_cast<size_t>(kQuads));
+    // Each value once: five columns of u, four rows of v; the normals of a profile that
+    // repeats every four quads.
+    EXPECT_EQ(vt.size(), 20u);
+    EXPECT_EQ(std::set<std::string>(vt.begin(), vt.end()).size(), vt.size());
+    EXPECT_EQ(std::set<std::string>(vn.begin(), vn.end()).size(), vn.size());
+    EXPECT_LE(vn.size(), 64u);
+    // Numbered as they first come, corner after corner.
+    size_t next_vt = 1, next_vn = 1;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        ASSERT_EQ(faces[i].size(), 4u) << "face " << i;
+        std::set<std::string> uvs;
+        for (const auto& [v, t, n] : faces[i]) {
+            ASSERT_TRUE(t >= 1 && t <= vt.size() && n >= 1 && n <= vn.size()) << "face " << i;
+            if (t == next_vt) ++next_vt;
+            EXPECT_LT(t, next_vt) << "face " << i;
+            if (n == next_vn) ++next_vn;
+            EXPECT_LT(n, next_vn) << "face " << i;
+            uvs.insert(vt[t - 1]);
+        }
+        // The polygon's own texture coordinates, v turned upward.
+        const std::string u = host::io::ShortestText(static_cast<TvReal>(i % 5) / 8);
+        EXPECT_EQ(uvs, (std::set<std::string>{u + " 1", u + " 0.75", u + " 0.5", u + " 0.25"})) << "face " << i;
+    }
+    EXPECT_EQ(next_vt, vt.size() + 1);
+    EXPECT_EQ(next_vn, vn.size() + 1);
 }
 
 } // namespace
