@@ -1,12 +1,23 @@
 #include "host/engine/TextureFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "host/platform/Paths.h"
 
 namespace host::engine {
+
+namespace {
+
+// The most memory reserved up front for a texture, from the size the file system tells; a
+// larger file (or one that grows meanwhile) is read all the same, the memory growing with it.
+constexpr uintmax_t kReserveLimit = uintmax_t{1} << 30;
+
+} // namespace
 
 std::string ImageMimeType(const std::vector<unsigned char>& b)
 {
@@ -25,7 +36,14 @@ std::optional<TextureFile> ReadTextureFile(const std::string& path, std::string*
     }
     TextureFile file;
     file.path = path;
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In pieces smaller than the stream's buffer, which then reads the file as it would byte by
+    // byte (and fails as it would, on a folder), without a call per byte.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), ec);
+    if (!ec && size <= kReserveLimit) file.bytes.reserve(static_cast<size_t>(size));
+    char piece[4096];
+    for (std::streamsize n; (n = in.rdbuf()->sgetn(piece, sizeof piece)) > 0;)
+        file.bytes.insert(file.bytes.end(), piece, piece + n);
     if (in.bad()) {
         *error = "cannot read the texture " + path;
         return std::nullopt;
