@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <streambuf>
@@ -528,7 +529,9 @@ bool OutputFiles::Commit(std::string* error)
 
     // Each old file is kept under a temporary name until every new one is in place: as a
     // second link to it where the file system has them, so that the target never goes
-    // missing, else by renaming it aside.
+    // missing, else by renaming it aside. The file renamed last keeps none: no rename after it
+    // can fail and call its old file back, a failure of its own rename leaves the target as it
+    // was, and its rename replaces the old file in one step.
     struct Done {
         Staged* file;
         fs::path backup; // empty: there was no old file
@@ -543,7 +546,7 @@ bool OutputFiles::Commit(std::string* error)
             failure = "cannot write " + Shown(it->target) + ": it is a folder";
             break;
         }
-        if (fs::exists(old)) {
+        if (fs::exists(old) && std::next(it) != files_.rend()) {
             backup = TemporaryName(it->target, RandomTag());
             fs::create_hard_link(it->target, backup, ec);
             if (ec) {
