@@ -29,6 +29,7 @@
 #include "host/platform/SharedLibrary.h"
 #endif
 #include "host/plugin/Description.h"
+#include "host/table/HostTable.h"
 
 namespace {
 
@@ -173,6 +174,8 @@ int Run(int argc, char** argv)
         return kExitUsage;
     }
 
+    // The command line shows no plug-in's icon: its plug-ins register without reading one.
+    host::SetPluginImagesRead(false);
     try {
         grow.progress_bar = StandardErrorIsATerminal();
         if (*grow_command && grow.batch_item) {
