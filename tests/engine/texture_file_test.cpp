@@ -1,5 +1,5 @@
-// Texture files read whole: every byte as the file holds it, whatever its size against the
-// pieces it is read in, and the reason when it is missing or no image.
+// Texture files read whole: every byte as the file holds it, whatever its size, and the reason
+// when it is missing or no image.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +57,8 @@ TEST(TextureFile, SaysWhyWhenMissingOrNoImage)
         {folder.File("missing.png"), "cannot read the texture " + folder.File("missing.png")},
         {folder.Write("empty.png", ""), folder.File("empty.png") + " is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
         {folder.Write("text.png", std::string(9000, 't')), folder.File("text.png") + " is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
+        // No regular file: read as a stream, to its end.
+        {"/dev/null", "/dev/null is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
     };
     for (const auto& c : cases) {
         std::string error;
