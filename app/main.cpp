@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -29,6 +30,7 @@
 #include "host/platform/SharedLibrary.h"
 #endif
 #include "host/plugin/Description.h"
+#include "host/table/HostTable.h"
 
 namespace {
 
@@ -60,9 +62,17 @@ int Run(int argc, char** argv)
 {
     using namespace tolvo_cli;
 
+    const std::string version = std::string("tolvo " TOLVO_VERSION ", edition ") + std::string(host::HostEdition());
+    // `tolvo --version` alone, which scripts run to see what is installed, is answered as the
+    // flag parser answers it (below), without setting up every command's flags first.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << version << std::endl;
+        return 0;
+    }
+
     CLI::App app{"Tolvo grows trees: a trunk, branches, roots and leaves as polygon meshes.", "tolvo"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("tolvo " TOLVO_VERSION ", edition ") + std::string(host::HostEdition()));
+    app.set_version_flag("--version", version);
     app.footer("Run 'tolvo grow -o tree.glb' to grow the default tree, and 'tolvo params' for the parameters.");
 
     GrowOptions grow;
@@ -173,6 +183,8 @@ int Run(int argc, char** argv)
         return kExitUsage;
     }
 
+    // The command line shows no plug-in's icon: its plug-ins register without reading one.
+    host::SetPluginImagesRead(false);
     try {
         grow.progress_bar = StandardErrorIsATerminal();
         if (*grow_command && grow.batch_item) {

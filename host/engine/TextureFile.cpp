@@ -1,12 +1,60 @@
 #include "host/engine/TextureFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <system_error>
 
 #include "host/platform/Paths.h"
 
 namespace host::engine {
+
+namespace {
+
+// A regular file's bytes, read straight into the array, sized from what the file system tells
+// and one byte more, so that a file grown since shows and is read on to its end; false when it
+// cannot be opened or read.
+bool ReadRegularFile(const std::filesystem::path& path, size_t size, std::vector<unsigned char>& bytes)
+{
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (file == nullptr) return false;
+    bytes.resize(size + 1);
+    size_t done = 0;
+    bool ok = true;
+    for (;;) {
+        if (done == bytes.size()) bytes.resize(bytes.size() * 2);
+        const size_t n = std::fread(bytes.data() + done, 1, bytes.size() - done, file);
+        done += n;
+        if (n == 0) {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    bytes.resize(done);
+    return ok;
+}
+
+// Anything else that opens as a file (a pipe), read through a stream to its end, in pieces
+// smaller than the stream's buffer; a stream that cannot be read (a folder) throws.
+bool ReadStream(const std::filesystem::path& path, std::vector<unsigned char>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    char piece[4096];
+    for (std::streamsize n; (n = in.rdbuf()->sgetn(piece, sizeof piece)) > 0;) bytes.insert(bytes.end(), piece, piece + n);
+    return !in.bad();
+}
+
+} // namespace
 
 std::string ImageMimeType(const std::vector<unsigned char>& b)
 {
@@ -18,15 +66,16 @@ std::string ImageMimeType(const std::vector<unsigned char>& b)
 
 std::optional<TextureFile> ReadTextureFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    if (!in) {
-        *error = "cannot read the texture " + path;
-        return std::nullopt;
-    }
+    const std::filesystem::path native = PathFromUtf8(path);
     TextureFile file;
     file.path = path;
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(native, ec);
+    const uintmax_t size = regular ? std::filesystem::file_size(native, ec) : 0;
+    const bool read = regular && !ec && size < std::numeric_limits<size_t>::max() / 2
+                          ? ReadRegularFile(native, static_cast<size_t>(size), file.bytes)
+                          : ReadStream(native, file.bytes);
+    if (!read) {
         *error = "cannot read the texture " + path;
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <streambuf>
@@ -285,10 +286,11 @@ int CreateTemporary(const fs::path& target, fs::path& temporary, std::string& re
     return -1;
 }
 
-// Commits into one folder take turns; the lock ends with the object.
+// Commits into one folder take turns; the lock ends with the object. `durable`: the folder is
+// forced to the disk when the lock ends, so that renames made under it outlast a crash.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& folder)
+    FolderLock(const fs::path& folder, bool durable) : durable_(durable)
     {
 #if defined(_WIN32)
         std::wstring name = L"Local\\tolvo-commit-";
@@ -312,8 +314,8 @@ public:
         }
 #else
         if (fd_ >= 0) {
-            // Makes the renames last across a crash; a failure here changes nothing done.
-            ::fsync(fd_);
+            // A failure here changes nothing done.
+            if (durable_) ::fsync(fd_);
             ::close(fd_);
         }
 #endif
@@ -322,6 +324,7 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
+    bool durable_;
 #if defined(_WIN32)
     HANDLE handle_ = nullptr;
 #else
@@ -470,8 +473,9 @@ std::ostream* OutputFiles::Add(const std::string& target_utf8, std::string* erro
         }
     {
         // Not while another run commits into the folder: its old files wait under temporary
-        // names then, with no lock on them.
-        FolderLock lock(folder);
+        // names then, with no lock on them. What the clean-up removes needs no sync: a stale
+        // file that a crash brings back is removed again by the next run.
+        FolderLock lock(folder, false);
         RemoveStaleTemporaries(target);
     }
     std::string reason;
@@ -502,7 +506,7 @@ bool OutputFiles::Commit(std::string* error)
     // Taken before the files are closed: a closed temporary holds no lock of its own any more,
     // and the clean-up of another run, which takes the folder's lock, would take it for stale.
     std::vector<std::unique_ptr<FolderLock>> locks;
-    for (const fs::path& folder : folders) locks.push_back(std::make_unique<FolderLock>(folder));
+    for (const fs::path& folder : folders) locks.push_back(std::make_unique<FolderLock>(folder, true));
 
     for (Staged& f : files_) {
         f.stream->flush();
@@ -525,7 +529,9 @@ bool OutputFiles::Commit(std::string* error)
 
     // Each old file is kept under a temporary name until every new one is in place: as a
     // second link to it where the file system has them, so that the target never goes
-    // missing, else by renaming it aside.
+    // missing, else by renaming it aside. The file renamed last keeps none: no rename after it
+    // can fail and call its old file back, a failure of its own rename leaves the target as it
+    // was, and its rename replaces the old file in one step.
     struct Done {
         Staged* file;
         fs::path backup; // empty: there was no old file
@@ -540,7 +546,7 @@ bool OutputFiles::Commit(std::string* error)
             failure = "cannot write " + Shown(it->target) + ": it is a folder";
             break;
         }
-        if (fs::exists(old)) {
+        if (fs::exists(old) && std::next(it) != files_.rend()) {
             backup = TemporaryName(it->target, RandomTag());
             fs::create_hard_link(it->target, backup, ec);
             if (ec) {

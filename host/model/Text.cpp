@@ -53,6 +53,10 @@ int32_t Utf8Length(std::string_view utf8)
 bool IsUtf8(std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) { // ASCII, most of every text
+            ++i;
+            continue;
+        }
         const size_t n = Utf8SequenceLength(text, i);
         if (n == 0) return false;
         i += n;

@@ -251,8 +251,9 @@ private:
     // Whether the line holds ATTR_IN for this edition anywhere.
     bool HasOverride(const std::string& attr) const
     {
+        const std::string in = attr + "_IN";
         for (size_t i = 3; i + 1 < tokens_.size(); ++i)
-            if (!tokens_[i].quoted && tokens_[i].text == attr + "_IN" && tokens_[i + 1].text == edition_) return true;
+            if (!tokens_[i].quoted && tokens_[i].text == in && tokens_[i + 1].text == edition_) return true;
         return false;
     }
 
@@ -386,6 +387,7 @@ std::optional<Description> ParseDescription(std::string_view text, std::string_v
     };
 
     size_t start = 0;
+    std::vector<Token> tokens;
     while (start <= text.size()) {
         const size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
@@ -394,7 +396,7 @@ std::optional<Description> ParseDescription(std::string_view text, std::string_v
         // Line by line, so that the error names the line to mend: no UTF-8 sequence spans a
         // line break.
         if (!IsUtf8(line)) return fail("this line is not UTF-8 text");
-        std::vector<Token> tokens;
+        tokens.clear();
         if (!Tokenize(line, tokens, what)) return fail(what);
         if (!tokens.empty() && !ParseStatement(tokens, edition, so_far, what)) return fail(what);
         if (end == text.size()) break;

@@ -20,29 +20,34 @@ bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& what)
             ++i;
             bool closed = false;
             while (i < line.size()) {
+                // The run up to the next quote or escape at once.
+                size_t run = i;
+                while (run < line.size() && line[run] != '"' && line[run] != '\\') ++run;
+                t.text.append(line.substr(i, run - i));
+                i = run;
+                if (i == line.size()) break;
                 const char d = line[i++];
                 if (d == '"') {
                     closed = true;
                     break;
                 }
-                if (d == '\\') {
-                    if (i >= line.size() || (line[i] != '"' && line[i] != '\\')) {
-                        what = "a text may only escape \\\" and \\\\";
-                        return false;
-                    }
-                    t.text += line[i++];
-                } else {
-                    t.text += d;
+                if (i >= line.size() || (line[i] != '"' && line[i] != '\\')) {
+                    what = "a text may only escape \\\" and \\\\";
+                    return false;
                 }
+                t.text += line[i++];
             }
             if (!closed) {
                 what = "a text is not closed with \"";
                 return false;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"' &&
-                   line[i] != '#')
-                t.text += line[i++];
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"' &&
+                   line[end] != '#')
+                ++end;
+            t.text.assign(line.substr(i, end - i));
+            i = end;
         }
         out.push_back(std::move(t));
     }

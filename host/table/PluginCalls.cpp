@@ -1,9 +1,11 @@
 // Scene-file streams, plug-in resources and registration.
+#include <atomic>
 #include <cstring>
 #include <memory>
 
 #include "host/table/Fill.h"
 #include "host/table/Handles.h"
+#include "host/table/HostTable.h"
 #include "host/model/HyperFile.h"
 #include "host/plugin/Description.h"
 #include "host/plugin/Registry.h"
@@ -11,6 +13,8 @@
 
 namespace host {
 namespace {
+
+std::atomic<bool> g_images_read{true};
 
 int32_t HfReadString(TvHyperFile* hf, TvString** out)
 {
@@ -68,7 +72,7 @@ TvBitmap* BitmapAlloc()
 
 int32_t BitmapInit(TvBitmap* bitmap, const char* path)
 {
-    if (bitmap == nullptr || path == nullptr) return 0;
+    if (bitmap == nullptr || path == nullptr || !g_images_read.load()) return 0;
     return LoadBitmap(path, *reinterpret_cast<Bitmap*>(bitmap), nullptr) ? 1 : 0;
 }
 
@@ -133,6 +137,8 @@ int32_t RegisterObjectPlugin(TvPluginContext* ctx, int32_t id, const TvString* n
 #endif
 
 } // namespace
+
+void SetPluginImagesRead(bool read) { g_images_read.store(read); }
 
 void FillPlugins(TvHostTable& t)
 {

@@ -300,9 +300,18 @@ TEST(Grow, BothSwitchesOffWritesAnEmptyHierarchy)
 
 TEST(Cli, VersionNamesTheProjectAndTheEdition)
 {
-    const auto run = RunProgram({TolvoExecutable(), "--version"});
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, std::string("tolvo 2.0.0, edition ") + (TOLVO_EDITION == 120 ? "1.20" : "2.00") + "\n");
+    // Alone, the flag is answered before the commands are set up; with more arguments, by the
+    // flag parser: the same answer either way.
+    const std::vector<std::vector<std::string>> cases = {{"--version"}, {"--version", "grow"}, {"--version", "--version"}};
+    for (const auto& arguments : cases) {
+        std::vector<std::string> command{TolvoExecutable()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto run = RunProgram(command);
+        EXPECT_EQ(run.exit_code, 0) << arguments.size();
+        EXPECT_EQ(run.out, std::string("tolvo 2.0.0, edition ") + (TOLVO_EDITION == 120 ? "1.20" : "2.00") + "\n")
+            << arguments.size();
+        EXPECT_EQ(run.err, "") << arguments.size();
+    }
 }
 
 TEST(Cli, HelpListsTheCommandsAndTheFlags)

@@ -13,6 +13,7 @@
 #include "tests/support/InProcess.h"
 #include "Otolvo.h"
 #include "host/plugin/Description.h"
+#include "host/plugin/ResourceText.h"
 
 namespace {
 
@@ -392,6 +393,43 @@ TEST(Description, ALoadedFileIsNamedInItsErrors)
     std::string error;
     EXPECT_FALSE(host::LoadDescription(path, "2.00", &error));
     EXPECT_EQ(error.rfind(path + ":3: ", 0), 0u) << error;
+}
+
+// The words and texts of one line of a resource file, or why it has none.
+TEST(ResourceText, LinesSplitIntoWordsAndTexts)
+{
+    using Tokens = std::vector<std::pair<std::string, bool>>; // text, quoted
+    const struct {
+        std::string line;
+        bool ok;
+        Tokens tokens;
+        std::string what;
+    } cases[] = {
+        {"", true, {}, ""},
+        {"  \t\r", true, {}, ""},
+        {"LONG 1 A", true, {{"LONG", false}, {"1", false}, {"A", false}}, ""},
+        {"\tLONG\t\t1\r", true, {{"LONG", false}, {"1", false}}, ""},
+        {"A # B \"c\"", true, {{"A", false}}, ""},
+        {"A#B", true, {{"A", false}}, ""},
+        {"LABEL \"two words\"", true, {{"LABEL", false}, {"two words", true}}, ""},
+        {"a\"b\"c", true, {{"a", false}, {"b", true}, {"c", false}}, ""},
+        {"\"\"", true, {{"", true}}, ""},
+        {"\"say \\\"hi\\\" \\\\ # not a comment\"", true, {{"say \"hi\" \\ # not a comment", true}}, ""},
+        {"\"Bl\xC3\xA4tter\"", true, {{"Bl\xC3\xA4tter", true}}, ""},
+        {"A \"open", false, {}, "a text is not closed with \""},
+        {"\"ends in \\", false, {}, "a text may only escape \\\" and \\\\"},
+        {"\"bad \\n\"", false, {}, "a text may only escape \\\" and \\\\"},
+    };
+    for (const auto& c : cases) {
+        std::vector<host::Token> tokens;
+        std::string what;
+        EXPECT_EQ(host::Tokenize(c.line, tokens, what), c.ok) << c.line;
+        EXPECT_EQ(what, c.what) << c.line;
+        if (!c.ok) continue;
+        Tokens got;
+        for (const host::Token& t : tokens) got.emplace_back(t.text, t.quoted);
+        EXPECT_EQ(got, c.tokens) << c.line;
+    }
 }
 
 } // namespace

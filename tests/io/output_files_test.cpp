@@ -118,6 +118,27 @@ TEST(OutputFiles, FailedCommitGivesEveryOldFileBack)
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"tree.bin", "tree.gltf"}));
 }
 
+// Every old file of the set is replaced, the first one added (renamed last) as well as the
+// others; nothing is left beside them, and another name of an old file keeps its bytes.
+TEST(OutputFiles, ReplacedFilesLeaveNothingBesideThem)
+{
+    TempFolder dir;
+    dir.Write("tree.gltf", "old json");
+    dir.Write("tree.bin", "old bytes");
+    std::filesystem::create_hard_link(dir.path() / "tree.gltf", dir.path() / "copy.gltf");
+    std::filesystem::create_hard_link(dir.path() / "tree.bin", dir.path() / "copy.bin");
+    std::string error;
+    OutputFiles files;
+    *files.Add(dir.File("tree.gltf"), &error) << "new json";
+    *files.Add(dir.File("tree.bin"), &error) << "new bytes";
+    ASSERT_TRUE(files.Commit(&error)) << error;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"copy.bin", "copy.gltf", "tree.bin", "tree.gltf"}));
+    EXPECT_EQ(ReadText(dir.File("tree.gltf")), "new json");
+    EXPECT_EQ(ReadText(dir.File("tree.bin")), "new bytes");
+    EXPECT_EQ(ReadText(dir.File("copy.gltf")), "old json");
+    EXPECT_EQ(ReadText(dir.File("copy.bin")), "old bytes");
+}
+
 TEST(OutputFiles, ReplacedFileKeepsItsPermissions)
 {
     TempFolder dir;

@@ -110,6 +110,24 @@ TEST(PluginEntry, WithoutTheIconTheObjectIsRegisteredWithoutOne)
     EXPECT_EQ(Tolvo()->icon, nullptr);
 }
 
+TEST(PluginEntry, AHostThatReadsNoImagesRegistersTheObjectWithoutItsIcon)
+{
+    host::SetPluginImagesRead(false);
+    auto plugin = Load(tolvo_test::BuiltPluginFolder());
+    host::SetPluginImagesRead(true);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(plugin->started());
+    ASSERT_NE(Tolvo(), nullptr);
+    EXPECT_EQ(Tolvo()->icon, nullptr);
+    EXPECT_NE(Tolvo()->parameters, nullptr);
+    plugin.reset();
+
+    auto again = Load(tolvo_test::BuiltPluginFolder());
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(Tolvo(), nullptr);
+    EXPECT_NE(Tolvo()->icon, nullptr) << "images are read again once the host says so";
+}
+
 TEST(PluginEntry, AnIconThatIsNoImageRegistersWithoutOne)
 {
     PluginFolderCopy copy;
