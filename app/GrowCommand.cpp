@@ -52,7 +52,7 @@ host::Object* FindTolvo(const std::vector<std::unique_ptr<host::Object>>& object
 // fills some 3 million polygons a second, the writers write some half a million).
 constexpr double kLargeTree = 250000;
 
-// What of the glTF and OBJ writers' arrays is readied beside the build, per polygon: about
+// What of the glTF writer's arrays is readied beside the build, per polygon: about
 // a third of what they take at most for the big trees measured, so that the process's peak
 // stays where it would be without it; and at most some hundreds of megabytes, which a tree near
 // the size cap would rather have for itself.
@@ -324,7 +324,7 @@ void Grow(const GrowOptions& options, std::ostream& out)
     // large tree another thread readies some while the tree grows.
     std::optional<host::ReuseArrayBlocks> reuse;
     std::jthread warm;
-    if (format && *format != OutputFormat::Json && size.Fits() && size.polygons >= kLargeTree) {
+    if ((format == OutputFormat::Glb || format == OutputFormat::Gltf) && size.Fits() && size.polygons >= kLargeTree) {
         reuse.emplace();
         const auto bytes = static_cast<size_t>(std::min(kWarmBytesPerPolygon * size.polygons, kWarmBytesAtMost));
         warm = std::jthread([bytes] { host::WarmArrayBlock(bytes); });

@@ -34,7 +34,7 @@ constexpr int kTriangles = 4;
 constexpr int kLinear = 9729;
 constexpr int kLinearMipmapLinear = 9987;
 
-// Threads pay from some tens of thousands of polygons each.
+// Threads pay from some tens of thousands of polygons (or points) each.
 constexpr size_t kPolygonsPerThread = 1 << 15;
 constexpr size_t kThreads = 8;
 
@@ -279,12 +279,16 @@ private:
         if (!prepared) return -1;
         prepared->scale = scale_;
         const ExportMesh& mesh = *prepared;
-        for (const TvVector& p : mesh.host_points)
+        const auto beyond = [&](size_t i) {
+            const TvVector& p = mesh.host_points[i];
             for (double c : {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)})
-                if (std::fabs(c * scale_) > FLT_MAX) {
-                    *error = "a point of \"" + object.name() + "\" lies beyond the single-precision numbers of glTF";
-                    return -1;
-                }
+                if (std::fabs(c * scale_) > FLT_MAX) return true;
+            return false;
+        };
+        if (FirstWhere(mesh.point_count(), kPolygonsPerThread, kThreads, beyond) < mesh.point_count()) {
+            *error = "a point of \"" + object.name() + "\" lies beyond the single-precision numbers of glTF";
+            return -1;
+        }
 
         const engine::WindTag* wind = engine::WindOf(object);
         if (wind != nullptr && wind->points.size() != mesh.point_count()) wind = nullptr;
