@@ -405,6 +405,7 @@ void Grow(const GrowOptions& options, std::ostream& out)
     out.flush();
     if (!out) throw Failure("cannot write to the standard output: no file was written");
     if (!files.Commit(&error)) throw Failure(error);
+    if (options.ends_process) host::KeepBlocksUntilExit();
 }
 
 } // namespace

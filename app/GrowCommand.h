@@ -10,6 +10,10 @@
 namespace tolvo_cli {
 
 struct GrowOptions {
+    // Set by the executable, whose process ends after the command: once the files are
+    // committed, the tree's memory is left to the system's exit instead of given back piece
+    // by piece.
+    bool ends_process = false;
     std::optional<std::string> preset;     // --preset NAME (Presets.h): applied before --params
     std::optional<std::string> params;     // --params FILE.json
     std::vector<std::string> sets;         // --set NAME=VALUE, in order

@@ -187,6 +187,7 @@ int Run(int argc, char** argv)
     host::SetPluginImagesRead(false);
     try {
         grow.progress_bar = StandardErrorIsATerminal();
+        grow.ends_process = true;
         if (*grow_command && grow.batch_item) {
             // A worker of a --count run says nothing but its failure; the batch reports.
             grow.quiet = true;

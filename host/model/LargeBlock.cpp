@@ -31,11 +31,14 @@ namespace host {
 namespace {
 
 std::atomic<bool> g_huge_pages{true};
+std::atomic<bool> g_keep_until_exit{false};
 constexpr std::size_t kHuge = std::size_t{2} << 20; // a transparent huge page
 
 } // namespace
 
 void SetHugePages(bool on) { g_huge_pages = on; }
+
+void KeepBlocksUntilExit() { g_keep_until_exit = true; }
 
 bool LargeBlocksMapped() { return TOLVO_LARGE_BLOCKS != 0; }
 
@@ -67,7 +70,7 @@ void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped, bool huge)
 
 void FreeLargeBlock(void* block, std::size_t mapped)
 {
-    if (block != nullptr) munmap(block, mapped);
+    if (block != nullptr && !g_keep_until_exit) munmap(block, mapped);
 }
 
 namespace {

@@ -27,6 +27,10 @@ std::size_t MappedLength(std::size_t bytes);
 // Whether this build maps large blocks itself (Linux, not under a sanitizer).
 bool LargeBlocksMapped();
 
+// From now on blocks let go stay mapped: for a process that is about to end, whose memory the
+// system takes back at once at its exit, faster than block by block.
+void KeepBlocksUntilExit();
+
 // The blocks of the exporters' arrays: a block let go while a ReuseArrayBlocks lives is kept
 // and handed out again (in whole 2 MiB pieces, holding what it held) rather than given back to
 // the system, whose fresh pages cost a fault and zeroing each; the last ReuseArrayBlocks to end
