@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -242,6 +245,16 @@ int wmain(int argc, wchar_t** wargv)
 
 #else
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv)
+{
+#if defined(__GLIBC__)
+    // One command and the process ends: arrays up to 32 MiB come from the heap, and what is let
+    // go stays there for the next, rather than each mapped afresh (its pages faulted and zeroed
+    // again) and given back. The largest arrays are mapped blocks of their own (LargeBlock.h).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    return Run(argc, argv);
+}
 
 #endif
