@@ -16,12 +16,14 @@
 #include <pthread.h>
 #endif
 
-// Under ThreadSanitizer the threads are started for each step and end with it, as they did
-// before the pool: it cannot follow a process that forks while threads wait (the tests fork).
-#if defined(__SANITIZE_THREAD__)
+// Under the sanitizers the threads are started for each step and end with it, as they did
+// before the pool: ThreadSanitizer cannot follow a process that forks while threads wait, and
+// AddressSanitizer's allocator can be caught locked by a thread just starting when a test
+// forks, which leaves the child waiting for it for ever.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define TOLVO_NO_WORKER_POOL 1
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
 #define TOLVO_NO_WORKER_POOL 1
 #endif
 #endif

@@ -68,18 +68,10 @@ TEST(ForSlices, ThrowsWhatASliceThrewAfterEverySliceIsDone)
     EXPECT_EQ(again, 8);
 }
 
-#if defined(__SANITIZE_THREAD__)
-#define TOLVO_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TOLVO_UNDER_TSAN 1
-#endif
-#endif
-
 TEST(ForSlices, WorksInAChildProcessForkedAfterTheThreadsStarted)
 {
-#if defined(TOLVO_UNDER_TSAN)
-    GTEST_SKIP() << "ThreadSanitizer starts no threads in a child forked from many";
+#if defined(TOLVO_NO_WORKER_POOL)
+    GTEST_SKIP() << "this build keeps no threads waiting (a sanitizer's)";
 #endif
     std::atomic<int> warm{0};
     host::io::ForEachShare(8, [&](size_t) { ++warm; });
@@ -236,7 +228,7 @@ host::io::SplitVertices PlainSplit(const Mesh& m)
 template <class A, class B>
 bool SameBits(const A& a, const B& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
 }
 
 struct SplitCase {
