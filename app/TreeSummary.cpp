@@ -39,11 +39,11 @@ struct Box {
         if (mesh == nullptr) return;
         const auto& points = mesh->points();
         // In slices on threads, put together in order.
-        const size_t shares = host::io::ThreadsFor(points.size(), 1 << 15, 8);
+        const size_t shares = host::io::ThreadsFor(points.size(), host::io::kWorkPerThread, host::io::kMaxThreads);
         std::vector<Box> parts(shares);
         host::io::ForEachShare(shares, [&](size_t s) {
             Box b; // here, not in `parts`, whose boxes share cache lines between threads
-            for (size_t i = points.size() * s / shares, end = points.size() * (s + 1) / shares; i < end; ++i) {
+            for (auto [i, end] = host::io::ShareOf(points.size(), shares, s); i < end; ++i) {
                 const TvVector& p = points[i];
                 const double v[3] = {p.x, p.y, p.z};
                 for (int k = 0; k < 3; ++k) {

@@ -68,11 +68,11 @@ LevelSize CleanSizeOf(const Object& result, double scale, size_t* left_out)
         size_t& triangles = leaves ? size.leaf_triangles : size.wood_triangles;
         // Counted in slices on threads, each slice's count its own.
         const auto& polygons = object->polygons();
-        const size_t shares = io::ThreadsFor(polygons.size(), 1 << 15, 8);
+        const size_t shares = io::ThreadsFor(polygons.size(), io::kWorkPerThread, io::kMaxThreads);
         std::vector<std::pair<size_t, size_t>> counts(shares);
         io::ForEachShare(shares, [&](size_t s) {
             size_t with = 0, without = 0;
-            for (size_t i = polygons.size() * s / shares, end = polygons.size() * (s + 1) / shares; i < end; ++i) {
+            for (auto [i, end] = io::ShareOf(polygons.size(), shares, s); i < end; ++i) {
                 const TvPolygon& p = polygons[i];
                 const uint8_t mask = TrianglesWithArea(points, p, scale);
                 const size_t kept = CountTriangles(std::span<const uint8_t>(&mask, 1));

@@ -13,8 +13,7 @@ namespace {
 using V = std::array<double, 3>;
 
 // Threads pay from some tens of thousands of triangles each.
-constexpr size_t kIndicesPerThread = 3 << 15;
-constexpr size_t kThreads = 8;
+constexpr size_t kIndicesPerThread = 3 * io::kWorkPerThread;
 
 V Sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 V Cross(const V& a, const V& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
@@ -31,9 +30,10 @@ LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<co
     auto p = [&](uint32_t v) { return V{positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]}; };
     // Each thread owns a range of vertices and adds, triangle after triangle, what falls on
     // them: every vertex gathers its sum in the order of the triangles, as one thread would.
-    const size_t shares = io::ThreadsFor(indices.size(), kIndicesPerThread, kThreads);
+    const size_t shares = io::ThreadsFor(indices.size(), kIndicesPerThread, io::kMaxThreads);
     io::ForEachShare(shares, [&](size_t share) {
-        const size_t lo = n * share / shares, hi = n * (share + 1) / shares;
+        const std::pair<size_t, size_t> range = io::ShareOf(n, shares, share);
+        const size_t lo = range.first, hi = range.second;
         std::fill(out.begin() + static_cast<ptrdiff_t>(4 * lo), out.begin() + static_cast<ptrdiff_t>(4 * hi), 0.0f);
         std::fill(bitangent.begin() + static_cast<ptrdiff_t>(3 * lo), bitangent.begin() + static_cast<ptrdiff_t>(3 * hi), 0.0f);
         auto mine = [lo, hi](uint32_t v) { return v >= lo && v < hi; };

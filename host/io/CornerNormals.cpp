@@ -157,9 +157,6 @@ private:
     std::vector<Node> nodes_;
 };
 
-// Threads pay from some tens of thousands of polygons or points each.
-constexpr size_t kPerThread = 1 << 15;
-constexpr size_t kThreads = 8;
 
 // Past this many distinct normals around one point, the sums are taken from a NormalTree.
 constexpr size_t kPlainWalkLimit = 32;
@@ -170,7 +167,7 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
 {
     LargeBuffer<Vec3> face(polygons.size());
     LargeBuffer<std::array<Out, 4>> out(polygons.size());
-    ForSlices(polygons.size(), kPerThread, kThreads, [&](size_t begin, size_t end) {
+    ForSlices(polygons.size(), kWorkPerThread, kMaxThreads, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             face[i] = NewellNormal(point, polygons[i]);
             // Flat faces are done; smooth ones are written below, a point at a time, and their
@@ -183,8 +180,7 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
     // The polygons around every point, each once, in ascending order, as offsets into one list.
     // Each thread owns a range of points and walks every polygon for the corners on them, so
     // that every point's list comes out in the order of the polygons.
-    const size_t owners = ThreadsFor(polygons.size(), kPerThread, kThreads);
-    auto owned = [&](size_t t) { return std::pair<size_t, size_t>{n_points * t / owners, n_points * (t + 1) / owners}; };
+    const size_t owners = ThreadsFor(polygons.size(), kWorkPerThread, kMaxThreads);
     // A polygon that names one point twice is around it once.
     auto first_time = [](const TvPolygon& p, int k) {
         const int32_t c = Corner(p, k);
@@ -195,7 +191,7 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
     LargeBuffer<uint32_t> start(n_points + 1);
     start[0] = 0;
     ForEachShare(owners, [&](size_t t) {
-        const auto [lo, hi] = owned(t);
+        const auto [lo, hi] = ShareOf(n_points, owners, t);
         std::fill(start.begin() + static_cast<ptrdiff_t>(lo) + 1, start.begin() + static_cast<ptrdiff_t>(hi) + 1, 0u);
         for (const TvPolygon& p : polygons)
             for (int k = 0; k < CornerCount(p); ++k) {
@@ -208,7 +204,7 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
     {
         LargeBuffer<uint32_t> fill(n_points);
         ForEachShare(owners, [&](size_t t) {
-            const auto [lo, hi] = owned(t);
+            const auto [lo, hi] = ShareOf(n_points, owners, t);
             std::copy(start.begin() + static_cast<ptrdiff_t>(lo), start.begin() + static_cast<ptrdiff_t>(hi),
                       fill.begin() + static_cast<ptrdiff_t>(lo));
             for (size_t i = 0; i < polygons.size(); ++i) {
@@ -236,7 +232,7 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
 
     const double min_cos = shading.angle_limit ? std::cos(shading.angle) : -2.0;
     // Each point's corners are its own: slices of points run on threads of their own.
-    ForSlices(n_points, kPerThread, kThreads, [&](size_t slice_begin, size_t slice_end) {
+    ForSlices(n_points, kWorkPerThread, kMaxThreads, [&](size_t slice_begin, size_t slice_end) {
         // The polygons of one point, sorted by their normal's bits, with a normal's first place.
         std::vector<std::pair<std::array<uint64_t, 3>, uint32_t>> by_normal;
         std::vector<size_t> group_starts;

@@ -13,10 +13,6 @@ namespace {
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// Threads pay from some tens of thousands of points or polygons each.
-constexpr size_t kPerThread = 1 << 15;
-constexpr size_t kThreads = 8;
-
 } // namespace
 
 std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error)
@@ -28,18 +24,18 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
 
     // The first point that is no finite number, and the first polygon that names a point the
     // object does not have, as one pass from the start would find them.
-    const size_t shares = ThreadsFor(std::max(points.size(), polygons.size()), kPerThread, kThreads);
+    const size_t shares = ThreadsFor(std::max(points.size(), polygons.size()), kWorkPerThread, kMaxThreads);
     std::vector<size_t> bad_point(shares, SIZE_MAX), bad_polygon(shares, SIZE_MAX);
     mesh.polygons.resize(polygons.size());
     ForEachShare(shares, [&](size_t s) {
-        for (size_t i = points.size() * s / shares, end = points.size() * (s + 1) / shares; i < end; ++i) {
+        for (auto [i, end] = ShareOf(points.size(), shares, s); i < end; ++i) {
             const TvVector& p = points[i];
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
                 bad_point[s] = i;
                 break;
             }
         }
-        for (size_t i = polygons.size() * s / shares, end = polygons.size() * (s + 1) / shares; i < end; ++i) {
+        for (auto [i, end] = ShareOf(polygons.size(), shares, s); i < end; ++i) {
             const TvPolygon& p = polygons[i];
             if (!engine::NamesOnlyPoints(p, points.size())) {
                 bad_polygon[s] = i;

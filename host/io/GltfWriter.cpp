@@ -34,10 +34,6 @@ constexpr int kTriangles = 4;
 constexpr int kLinear = 9729;
 constexpr int kLinearMipmapLinear = 9987;
 
-// Threads pay from some tens of thousands of polygons (or points) each.
-constexpr size_t kPolygonsPerThread = 1 << 15;
-constexpr size_t kThreads = 8;
-
 // A run of bytes of the one buffer: the bytes are written from `data` when the file is.
 struct View {
     const void* data;
@@ -63,6 +59,7 @@ struct Attribute {
 struct Primitive {
     size_t vertex_count = 0;
     bool has_uv = false;
+    bool bark = false; // the group of the wood's selection, which a bark normal map covers
     LargeBuffer<float> positions, normals, uvs;
     LargeBuffer<uint32_t> indices;
     LargeBuffer<uint16_t> short_indices; // instead of indices while every index fits below 65535
@@ -285,7 +282,7 @@ private:
                 if (std::fabs(c * scale_) > FLT_MAX) return true;
             return false;
         };
-        if (FirstWhere(mesh.point_count(), kPolygonsPerThread, kThreads, beyond) < mesh.point_count()) {
+        if (FirstWhere(mesh.point_count(), kWorkPerThread, kMaxThreads, beyond) < mesh.point_count()) {
             *error = "a point of \"" + object.name() + "\" lies beyond the single-precision numbers of glTF";
             return -1;
         }
@@ -300,10 +297,8 @@ private:
         for (size_t g = 0; g < mesh.groups.size(); ++g) MakePrimitive(mesh, mesh.groups[g], wind, record.primitives[g]);
         // The corners' normals and the converted polygons are in the vertices now: their memory
         // goes before the tangents take theirs.
-        std::vector<std::string> selections;
-        for (const PolygonGroup& group : mesh.groups) selections.push_back(group.selection);
         prepared.reset();
-        for (size_t g = 0; g < record.primitives.size(); ++g) FinishPrimitive(selections[g], record.primitives[g]);
+        for (Primitive& p : record.primitives) FinishPrimitive(p);
         meshes_.push_back(std::move(record));
         for (Primitive& p : meshes_.back().primitives) LayOut(p);
         return static_cast<int>(meshes_.size() - 1);
@@ -315,7 +310,7 @@ private:
         // holds them (ZeroArea.h).
         const size_t n = group.polygons.size();
         LargeBuffer<uint8_t> area(n);
-        ForSlices(n, kPolygonsPerThread, kThreads, [&](size_t begin, size_t end) {
+        ForSlices(n, kWorkPerThread, kMaxThreads, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 area[i] = engine::TrianglesWithArea(mesh.host_points, mesh.polygons[static_cast<size_t>(group.polygons[i])], mesh.scale);
         });
@@ -332,14 +327,15 @@ private:
         out.min = split.min;
         out.max = split.max;
         out.material = Material(group.selection);
+        out.bark = group.selection == "tree";
         if (wind != nullptr) AddWind(split.point_of, *wind, out);
     }
 
     // The tangents a normal map needs, and the indices in 16 bits where they fit.
-    void FinishPrimitive(const std::string& selection, Primitive& out) const
+    void FinishPrimitive(Primitive& out) const
     {
         // A normal map needs the texture's frame at every vertex.
-        if (out.has_uv && textures_ != nullptr && textures_->bark_normal && selection == "tree")
+        if (out.has_uv && out.bark && textures_ != nullptr && textures_->bark_normal)
             out.tangents = engine::VertexTangents(std::span<const float>(out.positions.data(), out.positions.size()),
                                                   std::span<const float>(out.normals.data(), out.normals.size()),
                                                   std::span<const float>(out.uvs.data(), out.uvs.size()),

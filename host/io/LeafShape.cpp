@@ -154,18 +154,17 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
 std::string PolygonObjectProblem(const PolygonObject& object)
 {
     // A tree's millions of points and polygons are looked through on several threads.
-    constexpr size_t kPerThread = 1 << 15, kThreads = 8;
     const auto& points = object.points();
     const auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; };
     const int32_t n = static_cast<int32_t>(points.size());
-    const size_t bad_point = FirstWhere(points.size(), kPerThread, kThreads, [&](size_t i) {
+    const size_t bad_point = FirstWhere(points.size(), kWorkPerThread, kMaxThreads, [&](size_t i) {
         const TvVector& p = points.data()[i];
         return !fits(p.x) || !fits(p.y) || !fits(p.z);
     });
     if (bad_point < points.size())
         return "point " + std::to_string(bad_point) + " is no finite number within the range of a float (about ±3.4e38)";
     const auto& polygons = object.polygons();
-    const size_t bad_polygon = FirstWhere(polygons.size(), kPerThread, kThreads, [&](size_t i) {
+    const size_t bad_polygon = FirstWhere(polygons.size(), kWorkPerThread, kMaxThreads, [&](size_t i) {
         const TvPolygon& q = polygons.data()[i];
         for (const int32_t c : {q.a, q.b, q.c, q.d})
             if (c < 0 || c >= n) return true;
@@ -180,7 +179,7 @@ std::string PolygonObjectProblem(const PolygonObject& object)
     }
     if (const auto* uvw = dynamic_cast<const UVWTag*>(object.FindTag(TV_TYPE_UVW_TAG))) {
         const auto& quads = uvw->quads();
-        const size_t bad = FirstWhere(quads.size(), kPerThread, kThreads, [&](size_t i) {
+        const size_t bad = FirstWhere(quads.size(), kWorkPerThread, kMaxThreads, [&](size_t i) {
             const TvUVWQuad& q = quads.data()[i];
             for (const TvVector& c : {q.a, q.b, q.c, q.d})
                 if (!fits(c.x) || !fits(c.y) || !fits(c.z)) return true;

@@ -163,37 +163,34 @@ void NumberInParts(const KeyAt& key, size_t n, uint32_t* number, KeyList<Key>& d
     // Which part each item's key is in, and how many items of each part each slice holds.
     std::unique_ptr<uint8_t[]> part(new uint8_t[n]);
     std::vector<std::vector<size_t>> in_slice(slices, std::vector<size_t>(parts, 0));
-    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
-        for (size_t s = first; s < last; ++s)
-            for (size_t i = s * per_slice; i < slice_end(s); ++i) {
-                part[i] = static_cast<uint8_t>((key(i).Hash() >> 61) & (parts - 1));
-                ++in_slice[s][part[i]];
-            }
+    ForEachShare(slices, [&](size_t s) {
+        for (size_t i = s * per_slice; i < slice_end(s); ++i) {
+            part[i] = static_cast<uint8_t>((key(i).Hash() >> 61) & (parts - 1));
+            ++in_slice[s][part[i]];
+        }
     });
 
     // Per part, for each of its items in order, the first item with the same key; and per
     // part, how many first items each slice holds.
     std::vector<std::unique_ptr<uint32_t[]>> first_of(parts);
     std::vector<std::vector<size_t>> firsts(parts, std::vector<size_t>(slices, 0));
-    ForSlices(parts, 1, parts, [&](size_t first, size_t last) {
-        for (size_t p = first; p < last; ++p) {
-            size_t items = 0;
-            for (size_t s = 0; s < slices; ++s) items += in_slice[s][p];
-            first_of[p].reset(new uint32_t[items]);
-            Numbering<Key> table(items);
-            std::vector<uint32_t> first_item; // per key of the table
-            uint32_t* out = first_of[p].get();
-            for (size_t s = 0; s < slices; ++s)
-                for (size_t i = s * per_slice; i < slice_end(s); ++i) {
-                    if (part[i] != p) continue;
-                    const uint32_t number_in_part = table.Insert(key(i));
-                    if (number_in_part == first_item.size()) {
-                        first_item.push_back(static_cast<uint32_t>(i));
-                        ++firsts[p][s];
-                    }
-                    *out++ = first_item[number_in_part];
+    ForEachShare(parts, [&](size_t p) {
+        size_t items = 0;
+        for (size_t s = 0; s < slices; ++s) items += in_slice[s][p];
+        first_of[p].reset(new uint32_t[items]);
+        Numbering<Key> table(items);
+        std::vector<uint32_t> first_item; // per key of the table
+        uint32_t* out = first_of[p].get();
+        for (size_t s = 0; s < slices; ++s)
+            for (size_t i = s * per_slice; i < slice_end(s); ++i) {
+                if (part[i] != p) continue;
+                const uint32_t number_in_part = table.Insert(key(i));
+                if (number_in_part == first_item.size()) {
+                    first_item.push_back(static_cast<uint32_t>(i));
+                    ++firsts[p][s];
                 }
-        }
+                *out++ = first_item[number_in_part];
+            }
     });
 
     size_t total = 0;
@@ -208,31 +205,28 @@ void NumberInParts(const KeyAt& key, size_t n, uint32_t* number, KeyList<Key>& d
     // before may not have yet: those are left to a last pass, marked.
     constexpr uint32_t kLater = UINT32_MAX;
     std::unique_ptr<uint32_t[]> later(new uint32_t[n]);
-    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
-        for (size_t s = first; s < last; ++s) {
-            std::vector<size_t> cursor(parts, 0);
-            for (size_t before = 0; before < s; ++before)
-                for (size_t p = 0; p < parts; ++p) cursor[p] += in_slice[before][p];
-            size_t rank = rank_before[s];
-            const size_t begin = s * per_slice;
-            for (size_t i = begin; i < slice_end(s); ++i) {
-                const uint32_t f = first_of[part[i]][cursor[part[i]]++];
-                if (f == i) {
-                    number[i] = static_cast<uint32_t>(rank);
-                    distinct.keys[rank++] = key(i);
-                } else if (f >= begin) {
-                    number[i] = number[f];
-                } else {
-                    number[i] = kLater;
-                    later[i] = f;
-                }
+    ForEachShare(slices, [&](size_t s) {
+        std::vector<size_t> cursor(parts, 0);
+        for (size_t before = 0; before < s; ++before)
+            for (size_t p = 0; p < parts; ++p) cursor[p] += in_slice[before][p];
+        size_t rank = rank_before[s];
+        const size_t begin = s * per_slice;
+        for (size_t i = begin; i < slice_end(s); ++i) {
+            const uint32_t f = first_of[part[i]][cursor[part[i]]++];
+            if (f == i) {
+                number[i] = static_cast<uint32_t>(rank);
+                distinct.keys[rank++] = key(i);
+            } else if (f >= begin) {
+                number[i] = number[f];
+            } else {
+                number[i] = kLater;
+                later[i] = f;
             }
         }
     });
-    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
-        for (size_t s = first; s < last; ++s)
-            for (size_t i = s * per_slice; i < slice_end(s); ++i)
-                if (number[i] == kLater) number[i] = number[later[i]];
+    ForEachShare(slices, [&](size_t s) {
+        for (size_t i = s * per_slice; i < slice_end(s); ++i)
+            if (number[i] == kLater) number[i] = number[later[i]];
     });
 }
 
@@ -247,12 +241,10 @@ void NumberFirstSeen(size_t n, const KeyOf& key_of, uint32_t* number, KeyList<Ke
     const size_t slices = SlicesFor(n);
     const size_t per_slice = (n + slices - 1) / slices;
     std::vector<std::unique_ptr<Numbering<Key>>> tables(slices);
-    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
-        for (size_t s = first; s < last; ++s) {
-            const size_t begin = std::min(n, s * per_slice), end = std::min(n, (s + 1) * per_slice);
-            tables[s] = std::make_unique<Numbering<Key>>(end - begin);
-            for (size_t i = begin; i < end; ++i) number[i] = tables[s]->Insert(key_of(i));
-        }
+    ForEachShare(slices, [&](size_t s) {
+        const size_t begin = std::min(n, s * per_slice), end = std::min(n, (s + 1) * per_slice);
+        tables[s] = std::make_unique<Numbering<Key>>(end - begin);
+        for (size_t i = begin; i < end; ++i) number[i] = tables[s]->Insert(key_of(i));
     });
     if (slices == 1) {
         distinct = tables[0]->TakeKeys();
@@ -272,10 +264,9 @@ void NumberFirstSeen(size_t n, const KeyOf& key_of, uint32_t* number, KeyList<Ke
         },
         m, number_of_key.get(), distinct);
     tables.clear();
-    ForSlices(slices, 1, slices, [&](size_t first, size_t last) {
-        for (size_t s = first; s < last; ++s)
-            for (size_t i = s * per_slice; i < std::min(n, (s + 1) * per_slice); ++i)
-                number[i] = number_of_key[offset[s] + number[i]];
+    ForEachShare(slices, [&](size_t s) {
+        for (size_t i = s * per_slice; i < std::min(n, (s + 1) * per_slice); ++i)
+            number[i] = number_of_key[offset[s] + number[i]];
     });
 }
 
@@ -313,18 +304,16 @@ public:
             std::vector<Slice>& fill = sets_[round_ % 2];
             // The text of the round before goes to the file as one more task of this round.
             const size_t tasks = slices + (pending_ != 0 ? 1 : 0);
-            ForSlices(tasks, 1, tasks, [&](size_t first, size_t last) {
-                for (size_t task = first; task < last; ++task) {
-                    if (task == slices) {
-                        WritePending();
-                        continue;
-                    }
-                    char* const text = fill[task].text.get();
-                    char* at = text;
-                    const size_t end = std::min(begin + count, begin + (task + 1) * per_slice);
-                    for (size_t i = begin + task * per_slice; i < end; ++i) at = line(i, at);
-                    fill[task].length = static_cast<size_t>(at - text);
+            ForEachShare(tasks, [&](size_t task) {
+                if (task == slices) {
+                    WritePending();
+                    return;
                 }
+                char* const text = fill[task].text.get();
+                char* at = text;
+                const size_t end = std::min(begin + count, begin + (task + 1) * per_slice);
+                for (size_t i = begin + task * per_slice; i < end; ++i) at = line(i, at);
+                fill[task].length = static_cast<size_t>(at - text);
             });
             pending_ = slices;
             ++round_;
@@ -470,12 +459,10 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         };
         // The file takes the points while the corners are numbered: what it takes in is most
         // of the time of writing it.
-        ForSlices(3, 1, 3, [&](size_t first, size_t last) {
-            for (size_t task = first; task < last; ++task) {
-                if (task == 0) write_points();
-                else if (task == 1) number_normals();
-                else number_uvs();
-            }
+        ForEachShare(3, [&](size_t task) {
+            if (task == 0) write_points();
+            else if (task == 1) number_normals();
+            else number_uvs();
         });
         obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
             *at++ = 'v';

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -140,6 +141,17 @@ private:
 
 } // namespace detail
 
+// What most steps split over threads take: threads pay from some tens of thousands of
+// points, polygons or corners each, and more than eight gain little over memory's speed.
+inline constexpr size_t kWorkPerThread = size_t{1} << 15;
+inline constexpr size_t kMaxThreads = 8;
+
+// [begin, end) of share s when n indices are split into `shares` shares.
+inline std::pair<size_t, size_t> ShareOf(size_t n, size_t shares, size_t s)
+{
+    return {n * s / shares, n * (s + 1) / shares};
+}
+
 // How many threads ForSlices runs for n indices (at least 1).
 inline size_t ThreadsFor(size_t n, size_t min_per_thread, size_t max_threads)
 {
@@ -194,17 +206,17 @@ void ForEachShare(size_t count, const Body& body)
     });
 }
 
-// The first i in [0, n) with found(i), or n: slices on threads, each to its own first.
+// The first i in [0, n) with found(i), or n: shares on threads, each to its own first.
 template <class Found>
 size_t FirstWhere(size_t n, size_t min_per_thread, size_t max_threads, const Found& found)
 {
-    const size_t threads = ThreadsFor(n, min_per_thread, max_threads);
-    std::vector<size_t> first(threads, n);
-    const size_t slice = (n + threads - 1) / threads;
-    ForSlices(n, min_per_thread, max_threads, [&](size_t begin, size_t end) {
+    const size_t shares = ThreadsFor(n, min_per_thread, max_threads);
+    std::vector<size_t> first(shares, n);
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = ShareOf(n, shares, s);
         for (size_t i = begin; i < end; ++i)
             if (found(i)) {
-                first[begin / std::max<size_t>(1, slice)] = i;
+                first[s] = i;
                 return;
             }
     });

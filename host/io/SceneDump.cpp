@@ -102,8 +102,6 @@ constexpr size_t kIndexRoom = 2 + kIntegerRoom;
 // its own, written to the file as soon as every chunk before it is: a few buffers, used
 // again chunk after chunk, touch far less fresh memory than the whole array's text would.
 constexpr size_t kChunkBytes = size_t{1} << 19;
-// The threads that make the chunks of a file's long array.
-constexpr size_t kThreads = 8;
 
 // The text of the dump: short pieces gathered in `s`, the long arrays made in chunks, on
 // threads when it goes to a file, and handed on in order, to the file or to `text`.
@@ -416,7 +414,7 @@ WriteResult WriteSceneDump(const Container& container, const Object* result, con
     std::string error;
     std::ostream* stream = files.Add(options.path, &error);
     if (stream == nullptr) return WriteResult::Failure(error);
-    Out out(stream, nullptr, options.progress, kThreads);
+    Out out(stream, nullptr, options.progress, kMaxThreads);
     DumpText(out, container, result);
     out.Flush();
     return WriteResult::Success();

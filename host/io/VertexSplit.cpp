@@ -12,10 +12,6 @@ namespace host::io {
 
 namespace {
 
-// Threads pay from some tens of thousands of corners each.
-constexpr size_t kCornersPerThread = 1 << 15;
-constexpr size_t kThreads = 8;
-
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr uint32_t kHashed = UINT32_MAX - 1;
 // A point with this many distinct vertices has them looked up in a hash table instead of
@@ -143,9 +139,6 @@ private:
     size_t used_ = 0;
 };
 
-// [begin, end) of share s of n things in `shares` shares.
-std::pair<size_t, size_t> Share(size_t n, size_t shares, size_t s) { return {n * s / shares, n * (s + 1) / shares}; }
-
 } // namespace
 
 SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
@@ -155,12 +148,12 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     const size_t n_polygons = polygons.size();
     if (mesh.polygons.size() >= (size_t{1} << 30))
         throw std::length_error("an object of more than 2^30 polygons is more than one file's primitive can hold");
-    const size_t shares = ThreadsFor(n_polygons * 4, kCornersPerThread, kThreads);
+    const size_t shares = ThreadsFor(n_polygons * 4, kWorkPerThread, kMaxThreads);
 
     // Where each share of the polygons begins among the corners and the indices.
     std::vector<size_t> corner_at(shares + 1, 0), index_at(shares + 1, 0);
     ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = Share(n_polygons, shares, s);
+        const auto [begin, end] = ShareOf(n_polygons, shares, s);
         size_t corners = 0, indices = 0;
         for (size_t n = begin; n < end; ++n) {
             corners += CornersOf(masks[n]);
@@ -180,7 +173,7 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     // found, the corner before it on its point's chain, then its vertex.
     LargeBuffer<uint32_t> source(n_corners), first(n_corners), link(n_corners);
     ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = Share(n_polygons, shares, s);
+        const auto [begin, end] = ShareOf(n_polygons, shares, s);
         size_t c = corner_at[s];
         for (size_t n = begin; n < end; ++n) {
             const Kept& kept = kKept[masks[n] & 3];
@@ -195,7 +188,7 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     const size_t n_points = mesh.point_count();
     LargeBuffer<uint32_t> head(n_points); // per point: its newest first corner, kNone, or kHashed
     ForEachShare(shares, [&](size_t s) {
-        const auto [lo, hi] = Share(n_points, shares, s);
+        const auto [lo, hi] = ShareOf(n_points, shares, s);
         std::fill(head.begin() + static_cast<ptrdiff_t>(lo), head.begin() + static_cast<ptrdiff_t>(hi), kNone);
         FirstCorners hashed(mesh, std::span<const uint32_t>(source.data(), source.size()));
         for (size_t c = 0; c < n_corners; ++c) {
@@ -235,7 +228,7 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     // The vertices in the order their first corners come; `link` becomes each corner's vertex.
     std::vector<size_t> vertex_at(shares + 1, 0);
     ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = Share(n_corners, shares, s);
+        const auto [begin, end] = ShareOf(n_corners, shares, s);
         size_t count = 0;
         for (size_t c = begin; c < end; ++c) count += first[c] == c;
         vertex_at[s + 1] = count;
@@ -244,7 +237,7 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     const size_t n_vertices = vertex_at[shares];
     out.vertex_count = n_vertices;
     ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = Share(n_corners, shares, s);
+        const auto [begin, end] = ShareOf(n_corners, shares, s);
         auto v = static_cast<uint32_t>(vertex_at[s]);
         for (size_t c = begin; c < end; ++c)
             if (first[c] == c) link[c] = v++;
@@ -257,7 +250,7 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     constexpr double kInf = std::numeric_limits<double>::infinity();
     std::vector<std::array<double, 6>> bounds(shares, {kInf, kInf, kInf, -kInf, -kInf, -kInf});
     ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = Share(n_corners, shares, s);
+        const auto [begin, end] = ShareOf(n_corners, shares, s);
         std::array<double, 6> b = bounds[s]; // here: the shares' bounds lie side by side
         for (size_t c = begin; c < end; ++c) {
             if (first[c] != c) {
@@ -298,7 +291,7 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     LargeBuffer<uint32_t>().swap(source);
     out.indices.resize(index_at[shares]);
     ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = Share(n_polygons, shares, s);
+        const auto [begin, end] = ShareOf(n_polygons, shares, s);
         size_t c = corner_at[s], x = index_at[s];
         for (size_t n = begin; n < end; ++n) {
             const size_t count = CornersOf(masks[n]);

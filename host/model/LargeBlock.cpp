@@ -79,6 +79,23 @@ std::mutex g_kept_lock;
 int g_reusers = 0;
 std::vector<std::pair<void*, std::size_t>> g_kept; // blocks let go, with their mapped length
 
+// Keeps the block while a ReuseArrayBlocks lives, else (or when the list cannot grow) gives it
+// back.
+void KeepOrFree(void* block, std::size_t length) noexcept
+{
+    {
+        std::lock_guard guard(g_kept_lock);
+        if (g_reusers > 0) {
+            try {
+                g_kept.emplace_back(block, length);
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    FreeLargeBlock(block, length);
+}
+
 } // namespace
 
 void* AcquireArrayBlock(std::size_t bytes)
@@ -106,21 +123,7 @@ void* AcquireArrayBlock(std::size_t bytes)
     return AllocateLargeBlock(bytes, &mapped, false);
 }
 
-void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
-{
-    const std::size_t length = MappedLength(bytes);
-    {
-        std::lock_guard guard(g_kept_lock);
-        if (g_reusers > 0) {
-            try {
-                g_kept.emplace_back(block, length);
-                return;
-            } catch (...) {
-            }
-        }
-    }
-    FreeLargeBlock(block, length);
-}
+void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept { KeepOrFree(block, MappedLength(bytes)); }
 
 void WarmArrayBlock(std::size_t bytes)
 {
@@ -128,15 +131,7 @@ void WarmArrayBlock(std::size_t bytes)
     auto* block = static_cast<volatile char*>(AllocateLargeBlock(bytes, &mapped, true));
     if (block == nullptr) return;
     for (std::size_t at = 0; at < mapped; at += 4096) block[at] = 0;
-    std::lock_guard guard(g_kept_lock);
-    if (g_reusers > 0) {
-        try {
-            g_kept.emplace_back(const_cast<char*>(block), mapped);
-            return;
-        } catch (...) {
-        }
-    }
-    FreeLargeBlock(const_cast<char*>(block), mapped);
+    KeepOrFree(const_cast<char*>(block), mapped);
 }
 
 ReuseArrayBlocks::ReuseArrayBlocks()

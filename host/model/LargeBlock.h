@@ -32,7 +32,7 @@ bool LargeBlocksMapped();
 void KeepBlocksUntilExit();
 
 // The blocks of the exporters' arrays: a block let go while a ReuseArrayBlocks lives is kept
-// and handed out again (in whole 2 MiB pieces, holding what it held) rather than given back to
+// and handed out again (in pieces of whole 2 MiB, holding what it held) rather than given back to
 // the system, whose fresh pages cost a fault and zeroing each; the last ReuseArrayBlocks to end
 // gives every kept block back. Null when the system refuses a new block.
 void* AcquireArrayBlock(std::size_t bytes);
@@ -53,10 +53,10 @@ public:
 
 // An allocator for the exporters' large arrays: a block of kLargeBlockBytes or more is a large
 // block (or std::bad_alloc), anything smaller comes from operator new. Where large blocks are
-// not mapped, everything comes from operator new. On huge pages where the system has them: an
-// export's blocks are kept and used again within it (ReuseArrayBlocks), so that it asks for
-// few of them, and one fault per 2 MiB costs less than 512 faults of 4 KiB, above all when
-// several threads fault at once and contend in the kernel, and when the blocks are given back.
+// not mapped, everything comes from operator new. On 4 KiB pages: a huge page is touched whole
+// however little of it an array uses, and the arrays' ends would add to the peak; an export's
+// blocks are kept and used again within it (ReuseArrayBlocks), and the block readied beside
+// the build (WarmArrayBlock), on huge pages, is cut into arrays in whole 2 MiB pieces.
 template <class T>
 struct LargeBlockAllocator {
     using value_type = T;

@@ -101,7 +101,6 @@ TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
     const size_t bytes = size_t{8} << 20;
-    void* kept = nullptr;
     {
         const host::ReuseArrayBlocks reuse;
         void* a = host::AcquireArrayBlock(bytes);
@@ -116,14 +115,12 @@ TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
         EXPECT_EQ(static_cast<unsigned char*>(c)[0], 0x5a);
         host::ReleaseArrayBlock(b, bytes / 2);
         host::ReleaseArrayBlock(c, bytes / 2);
-        kept = a;
     }
     // Given back when the export ended: a new block is fresh, zero-filled memory.
     void* d = host::AcquireArrayBlock(bytes);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(static_cast<unsigned char*>(d)[bytes - 1], 0);
     host::ReleaseArrayBlock(d, bytes);
-    (void)kept;
 }
 
 // ---- A mesh with repeated keys ---------------------------------------------------------

@@ -20,6 +20,22 @@ namespace {
 
 using nlohmann::json;
 
+// The next of a run of pseudo-random 64-bit patterns (xorshift).
+uint64_t NextBits(uint64_t& state)
+{
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+}
+
+double BitsAsDouble(uint64_t bits)
+{
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 void ExpectVector(const json& j, const TvVector& v, const std::string& what)
 {
     ASSERT_TRUE(j.is_array() && j.size() == 3) << what;
@@ -126,11 +142,7 @@ TEST(SceneDump, RandomRealsReadBackToTheSameBits)
     host::Container c;
     uint64_t state = 88172645463325252ull;
     for (int32_t id = 0; id < 2000; ++id) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        double d;
-        std::memcpy(&d, &state, sizeof d);
+        double d = BitsAsDouble(NextBits(state));
         if (!std::isfinite(d)) d = static_cast<double>(state) * 1e-300;
         c.Set(id, static_cast<TvReal>(d));
     }
@@ -219,11 +231,7 @@ TEST(JsonNumber, IsTheShortestTextOfEveryDoubleAndNullWhereJsonHasNone)
     }
     uint64_t state = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 100000; ++i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        double d;
-        std::memcpy(&d, &state, sizeof d);
+        const double d = BitsAsDouble(NextBits(state));
         if (std::isfinite(d)) {
             ASSERT_EQ(JsonNumberText(d), ToCharsText(d)) << state;
         }
@@ -260,12 +268,7 @@ TEST(SceneDump, LongArraysAreTheTextOfTheirElementsInOrder)
 {
     constexpr int32_t kPoints = 150000, kPolygons = 100000;
     uint64_t state = 88172645463325252ull;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    const auto next = [&state] { return NextBits(state); };
     const TvReal repeated[] = {0.875f, 0.8333333134651184, 1.0 / 3.0, 0.25, 0.1f};
     const auto real = [&](size_t i) -> TvReal {
         const uint64_t r = next();
