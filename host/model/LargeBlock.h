@@ -15,6 +15,10 @@ namespace host {
 
 // Blocks of this size and more are worth a mapping of their own.
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{4} << 20;
+// The exporters' arrays of this size and more are large blocks, which an export keeps and
+// hands out again: the few-MiB arrays of one step then serve the next, rather than stay in the
+// heap as free memory that the next step's blocks cannot use.
+inline constexpr std::size_t kArrayBlockBytes = std::size_t{2} << 20;
 
 // A zero-filled block of `bytes`, aligned to 2 MiB, with huge pages asked for when `huge` (and
 // SetHugePages has not turned them off); `mapped` is set to what FreeLargeBlock needs. Null when the system has no such mappings (Windows) or refuses;
@@ -51,7 +55,7 @@ public:
     ReuseArrayBlocks& operator=(const ReuseArrayBlocks&) = delete;
 };
 
-// An allocator for the exporters' large arrays: a block of kLargeBlockBytes or more is a large
+// An allocator for the exporters' large arrays: a block of kArrayBlockBytes or more is a large
 // block (or std::bad_alloc), anything smaller comes from operator new. Where large blocks are
 // not mapped, everything comes from operator new. On 4 KiB pages: a huge page is touched whole
 // however little of it an array uses, and the arrays' ends would add to the peak; an export's
@@ -84,7 +88,7 @@ struct LargeBlockAllocator {
     friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
 
 private:
-    static bool IsLarge(std::size_t bytes) { return bytes >= kLargeBlockBytes && LargeBlocksMapped(); }
+    static bool IsLarge(std::size_t bytes) { return bytes >= kArrayBlockBytes && LargeBlocksMapped(); }
 };
 
 template <class T>
