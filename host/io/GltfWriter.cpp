@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -40,7 +41,16 @@ struct View {
     size_t bytes;
     size_t offset; // in the buffer, on a 4-byte boundary
     int target;    // 0 for none (an image's bytes)
+    std::function<void()> let_go; // frees the array the bytes are in, where the scene owns it
 };
+
+// Frees `array` when called. A primitive's arrays stay where they are while the scene grows:
+// the primitives of a mesh are made at once, and moving their mesh's record does not move them.
+template <class Array>
+std::function<void()> LetGo(Array& array)
+{
+    return [&array] { Array().swap(array); };
+}
 
 // One vertex attribute of a primitive, as its accessor describes it.
 struct Attribute {
@@ -188,15 +198,23 @@ public:
     size_t buffer_bytes() const { return buffer_bytes_; }
 
     // Writes the buffer's bytes, view after view, each on a 4-byte boundary; then zeros up to
-    // `padded_bytes`.
-    bool WriteBuffer(std::ostream& out, size_t padded_bytes) const
+    // `padded_bytes`. Each is written once: an array whose bytes are in the file is let go while
+    // the rest is written, its pages given back by a thread of their own (GiveBackBeside) rather
+    // than at the process's exit. Not the last ones: giving pages back is only some times faster
+    // than writing them, and the end of the writing would wait for it.
+    bool WriteBuffer(std::ostream& out, size_t padded_bytes)
     {
         static const char zeros[4] = {};
+        const GiveBackBeside give_back;
         size_t at = 0;
-        for (const View& v : views_) {
+        for (View& v : views_) {
             out.write(zeros, static_cast<std::streamsize>(v.offset - at));
             out.write(static_cast<const char*>(v.data), static_cast<std::streamsize>(v.bytes));
             at = v.offset + v.bytes;
+            if (v.let_go && buffer_bytes_ - at >= v.bytes / 2) {
+                v.let_go();
+                v.data = nullptr;
+            }
         }
         out.write(zeros, static_cast<std::streamsize>(padded_bytes - at));
         return static_cast<bool>(out);
@@ -208,10 +226,10 @@ private:
         std::vector<Primitive> primitives;
     };
 
-    int AddView(const void* data, size_t bytes, int target)
+    int AddView(const void* data, size_t bytes, int target, std::function<void()> let_go = {})
     {
         const size_t offset = (buffer_bytes_ + 3) / 4 * 4;
-        views_.push_back({data, bytes, offset, target});
+        views_.push_back({data, bytes, offset, target, std::move(let_go)});
         buffer_bytes_ = offset + bytes;
         return static_cast<int>(views_.size() - 1);
     }
@@ -373,16 +391,16 @@ private:
 
     void LayOut(Primitive& p)
     {
-        Attribute position{"POSITION", "VEC3", AddView(p.positions.data(), p.positions.size() * sizeof(float), kArrayBuffer)};
+        Attribute position{"POSITION", "VEC3", AddView(p.positions.data(), p.positions.size() * sizeof(float), kArrayBuffer, LetGo(p.positions))};
         position.bounds = true;
         position.min = p.min;
         position.max = p.max;
         p.attributes.push_back(position);
-        p.attributes.push_back({"NORMAL", "VEC3", AddView(p.normals.data(), p.normals.size() * sizeof(float), kArrayBuffer)});
+        p.attributes.push_back({"NORMAL", "VEC3", AddView(p.normals.data(), p.normals.size() * sizeof(float), kArrayBuffer, LetGo(p.normals))});
         if (p.has_uv)
-            p.attributes.push_back({"TEXCOORD_0", "VEC2", AddView(p.uvs.data(), p.uvs.size() * sizeof(float), kArrayBuffer)});
+            p.attributes.push_back({"TEXCOORD_0", "VEC2", AddView(p.uvs.data(), p.uvs.size() * sizeof(float), kArrayBuffer, LetGo(p.uvs))});
         if (!p.tangents.empty())
-            p.attributes.push_back({"TANGENT", "VEC4", AddView(p.tangents.data(), p.tangents.size() * sizeof(float), kArrayBuffer)});
+            p.attributes.push_back({"TANGENT", "VEC4", AddView(p.tangents.data(), p.tangents.size() * sizeof(float), kArrayBuffer, LetGo(p.tangents))});
         if (p.wind_colour.size() == p.vertex_count * 4 && p.vertex_count > 0) {
             auto scalar = [&](const char* name, const LargeVector<float>& values) {
                 p.attributes.push_back({name, "SCALAR", AddView(values.data(), values.size() * sizeof(float), kArrayBuffer)});
@@ -396,9 +414,10 @@ private:
             p.attributes.push_back(colour);
         }
         if (p.short_indices.empty())
-            p.index_view = AddView(p.indices.data(), p.indices.size() * sizeof(uint32_t), kElementArrayBuffer);
+            p.index_view = AddView(p.indices.data(), p.indices.size() * sizeof(uint32_t), kElementArrayBuffer, LetGo(p.indices));
         else
-            p.index_view = AddView(p.short_indices.data(), p.short_indices.size() * sizeof(uint16_t), kElementArrayBuffer);
+            p.index_view =
+                AddView(p.short_indices.data(), p.short_indices.size() * sizeof(uint16_t), kElementArrayBuffer, LetGo(p.short_indices));
     }
 
     std::vector<View> views_;

@@ -1,8 +1,11 @@
 #include "host/model/LargeBlock.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,16 +78,53 @@ void FreeLargeBlock(void* block, std::size_t mapped)
 
 namespace {
 
+// The thread of a GiveBackBeside and the blocks it is to give back.
+struct GiveBack {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    bool ending = false;
+    std::thread thread;
+
+    void Run()
+    {
+        std::unique_lock hold(lock);
+        for (;;) {
+            wake.wait(hold, [this] { return ending || !blocks.empty(); });
+            if (blocks.empty()) return;
+            std::vector<std::pair<void*, std::size_t>> now;
+            now.swap(blocks);
+            hold.unlock();
+            for (const auto& [block, length] : now) FreeLargeBlock(block, length);
+            hold.lock();
+        }
+    }
+    // False when the list cannot grow: the caller gives the block back itself.
+    bool Add(void* block, std::size_t length) noexcept
+    {
+        try {
+            std::lock_guard guard(lock);
+            blocks.emplace_back(block, length);
+        } catch (...) {
+            return false;
+        }
+        wake.notify_one();
+        return true;
+    }
+};
+
 std::mutex g_kept_lock;
 int g_reusers = 0;
 std::vector<std::pair<void*, std::size_t>> g_kept; // blocks let go, with their mapped length
+GiveBack* g_give_back = nullptr;                    // while a GiveBackBeside lives
 
-// Keeps the block while a ReuseArrayBlocks lives, else (or when the list cannot grow) gives it
-// back.
+// Gives the block to the thread of a GiveBackBeside while one lives; else keeps it while a
+// ReuseArrayBlocks lives; else (or when a list cannot grow) gives it back.
 void KeepOrFree(void* block, std::size_t length) noexcept
 {
     {
         std::lock_guard guard(g_kept_lock);
+        if (g_give_back != nullptr && g_give_back->Add(block, length)) return;
         if (g_reusers > 0) {
             try {
                 g_kept.emplace_back(block, length);
@@ -150,7 +190,43 @@ ReuseArrayBlocks::~ReuseArrayBlocks()
     for (const auto& [block, length] : kept) FreeLargeBlock(block, length);
 }
 
+GiveBackBeside::GiveBackBeside()
+{
+    auto give_back = std::make_unique<GiveBack>();
+    std::lock_guard guard(g_kept_lock);
+    if (g_give_back != nullptr) return;
+    try {
+        give_back->blocks = g_kept;
+        give_back->thread = std::thread([raw = give_back.get()] { raw->Run(); });
+    } catch (...) {
+        return; // no thread: blocks are kept or given back as without one
+    }
+    g_kept.clear();
+    g_give_back = give_back.release();
+    started_ = true;
+}
+
+GiveBackBeside::~GiveBackBeside()
+{
+    if (!started_) return;
+    GiveBack* give_back = nullptr;
+    {
+        std::lock_guard guard(g_kept_lock);
+        std::swap(give_back, g_give_back);
+    }
+    {
+        std::lock_guard guard(give_back->lock);
+        give_back->ending = true;
+    }
+    give_back->wake.notify_one();
+    give_back->thread.join();
+    delete give_back;
+}
+
 #else
+
+GiveBackBeside::GiveBackBeside() {}
+GiveBackBeside::~GiveBackBeside() {}
 
 void* AllocateLargeBlock(std::size_t, std::size_t*, bool) { return nullptr; }
 void FreeLargeBlock(void*, std::size_t) {}

@@ -55,6 +55,22 @@ public:
     ReuseArrayBlocks& operator=(const ReuseArrayBlocks&) = delete;
 };
 
+// While one lives, the array blocks let go (and, at its start, the kept ones) are given back to
+// the system by a thread of its own instead of kept: for a step that needs no new arrays and
+// lets go of its own one by one as it works (a writer, as it writes them), so that the pages
+// go back beside that work rather than at the process's exit, which the caller waits for. Its
+// end waits until all it was given has gone back. One at a time: a second one does nothing.
+class GiveBackBeside {
+public:
+    GiveBackBeside();
+    ~GiveBackBeside();
+    GiveBackBeside(const GiveBackBeside&) = delete;
+    GiveBackBeside& operator=(const GiveBackBeside&) = delete;
+
+private:
+    bool started_ = false;
+};
+
 // An allocator for the exporters' large arrays: a block of kArrayBlockBytes or more is a large
 // block (or std::bad_alloc), anything smaller comes from operator new. Where large blocks are
 // not mapped, everything comes from operator new. On 4 KiB pages: a huge page is touched whole

@@ -2,10 +2,12 @@
 // corners in order makes, to the bit, and the threads themselves behave as callers expect.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -121,6 +123,37 @@ TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(static_cast<unsigned char*>(d)[bytes - 1], 0);
     host::ReleaseArrayBlock(d, bytes);
+}
+
+TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
+{
+    if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    const size_t bytes = size_t{8} << 20;
+    const host::ReuseArrayBlocks reuse;
+    void* kept = host::AcquireArrayBlock(bytes);
+    void* let_go = host::AcquireArrayBlock(bytes);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(let_go, nullptr);
+    std::memset(kept, 0x5a, bytes);
+    std::memset(let_go, 0x5a, bytes);
+    host::ReleaseArrayBlock(kept, bytes);
+    {
+        const host::GiveBackBeside give_back;
+        host::ReleaseArrayBlock(let_go, bytes);
+    }
+    // Neither is mapped any more, and the next array, within the same export, is fresh memory.
+    std::vector<unsigned char> resident(bytes / 4096);
+    errno = 0;
+    EXPECT_EQ(mincore(kept, bytes, resident.data()), -1);
+    EXPECT_EQ(errno, ENOMEM);
+    errno = 0;
+    EXPECT_EQ(mincore(let_go, bytes, resident.data()), -1);
+    EXPECT_EQ(errno, ENOMEM);
+    void* next = host::AcquireArrayBlock(bytes);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(next)[0], 0);
+    EXPECT_EQ(static_cast<unsigned char*>(next)[bytes - 1], 0);
+    host::ReleaseArrayBlock(next, bytes);
 }
 
 // ---- A mesh with repeated keys ---------------------------------------------------------
