@@ -285,7 +285,7 @@ host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, co
         tree = prepared->root.get();
         written.levels = prepared->levels;
         written.zero_area_left_out = prepared->zero_area_left_out;
-    } else {
+    } else if (format == OutputFormat::Obj) {
         written.levels.push_back(host::engine::CleanSizeOf(result, scale, &written.zero_area_left_out));
     }
 
@@ -299,7 +299,14 @@ host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, co
         host::io::GltfOptions gltf{path, format == OutputFormat::Glb, generator_name, progress, scale};
         gltf.root_name = generator.name();
         gltf.textures = engine.textures;
+        // The glTF writer counts what it writes of a build's result itself.
+        host::io::GltfOptions::Counted counted;
+        if (!prepared) gltf.counted = &counted;
         done = host::io::WriteGltf(*tree, gltf, files);
+        if (!prepared) {
+            written.levels.push_back({0, counted.wood, counted.leaves});
+            written.zero_area_left_out = counted.left_out;
+        }
     }
     if (done.ok && levels != nullptr) *levels = std::move(written);
     return done;

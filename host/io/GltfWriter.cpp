@@ -82,6 +82,7 @@ struct Primitive {
     int material = 0;
     std::vector<Attribute> attributes;
     int index_view = -1;
+    size_t triangles = 0, left_out = 0; // written, and left out for want of area
 };
 
 // Everything of the file but the bytes of its buffer, gathered before a byte is written:
@@ -95,6 +96,9 @@ public:
         : progress_(progress), scale_(scale), textures_(textures), texture_uris_(texture_uris)
     {
     }
+
+    // Adds up what the meshes write, and leave out, in `counted` (or nowhere).
+    void CountInto(GltfOptions::Counted* counted) { counted_ = counted; }
 
     // A node holding the given ones as children; its index.
     int AddGroupNode(const std::string& name, const std::vector<int>& children)
@@ -313,6 +317,15 @@ private:
         // Every primitive is made before any view is laid out: the views point into them.
         record.primitives.resize(mesh.groups.size());
         for (size_t g = 0; g < mesh.groups.size(); ++g) MakePrimitive(mesh, mesh.groups[g], wind, record.primitives[g]);
+        if (counted_ != nullptr) {
+            bool leaves = false;
+            for (const auto& tag : object.tags())
+                if (tag->type() == TV_TYPE_POLYGON_SELECTION_TAG && tag->name() == "leafs") leaves = true;
+            for (const Primitive& p : record.primitives) {
+                (leaves ? counted_->leaves : counted_->wood) += p.triangles;
+                counted_->left_out += p.left_out;
+            }
+        }
         // The corners' normals and the converted polygons are in the vertices now: their memory
         // goes before the tangents take theirs.
         prepared.reset();
@@ -328,9 +341,17 @@ private:
         // holds them (ZeroArea.h).
         const size_t n = group.polygons.size();
         LargeBuffer<uint8_t> area(n);
-        ForSlices(n, kWorkPerThread, kMaxThreads, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i)
-                area[i] = engine::TrianglesWithArea(mesh.host_points, mesh.polygons[static_cast<size_t>(group.polygons[i])], mesh.scale);
+        // Each share counts the triangles of its polygons, for what the file leaves out.
+        const size_t shares = ThreadsFor(n, kWorkPerThread, kMaxThreads);
+        std::vector<size_t> triangles(shares);
+        ForEachShare(shares, [&](size_t share) {
+            size_t count = 0;
+            for (auto [i, end] = ShareOf(n, shares, share); i < end; ++i) {
+                const TvPolygon& polygon = mesh.polygons[static_cast<size_t>(group.polygons[i])];
+                area[i] = engine::TrianglesWithArea(mesh.host_points, polygon, mesh.scale);
+                count += polygon.c == polygon.d ? 1 : 2;
+            }
+            triangles[share] = count;
         });
         SplitVertices split = SplitIntoVertices(mesh, std::span<const int32_t>(group.polygons.data(), n),
                                                 std::span<const uint8_t>(area.data(), n), wind != nullptr);
@@ -342,6 +363,9 @@ private:
         out.normals = std::move(split.normals);
         out.uvs = std::move(split.uvs);
         out.indices = std::move(split.indices);
+        out.triangles = out.indices.size() / 3;
+        for (const size_t count : triangles) out.left_out += count;
+        out.left_out -= out.triangles;
         out.min = split.min;
         out.max = split.max;
         out.material = Material(group.selection);
@@ -426,6 +450,7 @@ private:
     Json materials_ = Json::array();
     std::map<std::string, int> material_index_;
     Progress* progress_;
+    GltfOptions::Counted* counted_ = nullptr;
     double scale_;
     const MaterialTextures* textures_;
     const std::map<const engine::TextureFile*, std::string>* texture_uris_;
@@ -487,6 +512,8 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
         if (textures != nullptr && !options.binary) texture_uris = TexturesBeside(*textures, options.path, true);
         GltfScene scene(options.progress, options.scale, textures,
                         textures != nullptr && !options.binary ? &texture_uris : nullptr);
+        if (options.counted != nullptr) *options.counted = {};
+        scene.CountInto(options.counted);
         // A build's result is a nameless null object: its children are the scene's top nodes,
         // rather than children of a node with nothing to show and no name to find it by; or,
         // given a root name, the children of one node of that name, so that the tree moves as one.

@@ -139,6 +139,19 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
         for (const auto& p : model.meshes[0].primitives) wood_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
         // Every triangle of the wood but those without area (the tips).
         EXPECT_EQ(wood_triangles, host::engine::CountTriangles(TrianglesWithArea(*wood)));
+        // The summary counts what the file holds, and what it leaves out.
+        size_t leaf_triangles = 0, all = 0;
+        for (const auto& p : model.meshes[1].primitives) leaf_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
+        for (const auto* mesh : {wood, leaves})
+            for (size_t i = 0; i < mesh->polygons().size(); ++i) all += mesh->polygons()[i].c == mesh->polygons()[i].d ? 1 : 2;
+        const size_t written = wood_triangles + leaf_triangles;
+        EXPECT_NE(run.out.find("  written: " + std::to_string(written) + " triangles (wood " + std::to_string(wood_triangles) +
+                               ", leaves " + std::to_string(leaf_triangles) + ")\n"),
+                  std::string::npos)
+            << run.out;
+        ASSERT_GT(all, written);
+        EXPECT_NE(run.out.find("  left out " + std::to_string(all - written) + " triangles without area"), std::string::npos)
+            << run.out;
     } else if (ext == ".obj") {
         tinyobj::ObjReader reader;
         tinyobj::ObjReaderConfig config;
