@@ -188,16 +188,30 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
             if (Corner(p, j) == c) return false;
         return true;
     };
+    // Each owner reads only the blocks of polygons that stand on one of its points.
+    const IndexBlocks blocks(owners > 1 ? polygons.size() : 0, [&](size_t i, const auto& note) {
+        for (int k = 0; k < CornerCount(polygons[i]); ++k) note(static_cast<size_t>(Corner(polygons[i], k)));
+    });
+    auto for_polygons_of = [&](size_t lo, size_t hi, const auto& body) {
+        if (owners > 1)
+            blocks.ForItemsNaming(lo, hi, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) body(i);
+            });
+        else
+            for (size_t i = 0; i < polygons.size(); ++i) body(i);
+    };
     LargeBuffer<uint32_t> start(n_points + 1);
     start[0] = 0;
     ForEachShare(owners, [&](size_t t) {
         const auto [lo, hi] = ShareOf(n_points, owners, t);
         std::fill(start.begin() + static_cast<ptrdiff_t>(lo) + 1, start.begin() + static_cast<ptrdiff_t>(hi) + 1, 0u);
-        for (const TvPolygon& p : polygons)
+        for_polygons_of(lo, hi, [&](size_t i) {
+            const TvPolygon& p = polygons[i];
             for (int k = 0; k < CornerCount(p); ++k) {
                 const auto c = static_cast<size_t>(Corner(p, k));
                 if (c >= lo && c < hi && first_time(p, k)) ++start[c + 1];
             }
+        });
     });
     for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
     LargeBuffer<uint32_t> around(start.back());
@@ -207,13 +221,13 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
             const auto [lo, hi] = ShareOf(n_points, owners, t);
             std::copy(start.begin() + static_cast<ptrdiff_t>(lo), start.begin() + static_cast<ptrdiff_t>(hi),
                       fill.begin() + static_cast<ptrdiff_t>(lo));
-            for (size_t i = 0; i < polygons.size(); ++i) {
+            for_polygons_of(lo, hi, [&](size_t i) {
                 const TvPolygon& p = polygons[i];
                 for (int k = 0; k < CornerCount(p); ++k) {
                     const auto c = static_cast<size_t>(Corner(p, k));
                     if (c >= lo && c < hi && first_time(p, k)) around[fill[c]++] = static_cast<uint32_t>(i);
                 }
-            }
+            });
         });
     }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -222,6 +223,55 @@ size_t FirstWhere(size_t n, size_t min_per_thread, size_t max_threads, const Fou
     });
     return *std::min_element(first.begin(), first.end());
 }
+
+// For a list of items that each name some indices (a polygon its points, a triangle its
+// vertices) split among threads that each own a range of the indices: rather than every thread
+// reading the whole list for the items on its own indices, each reads only the blocks of items
+// that name one of them, still in the list's order. A block knows the least and the greatest
+// index its items name; the items of a build lie near the points they name.
+class IndexBlocks {
+public:
+    static constexpr size_t kItems = 256; // items per block
+
+    // indices_of(item, note) calls note(index) for every index the item names.
+    template <class IndicesOf>
+    IndexBlocks(size_t n_items, const IndicesOf& indices_of) : n_items_(n_items), blocks_((n_items + kItems - 1) / kItems)
+    {
+        ForSlices(blocks_.size(), kWorkPerThread / kItems, kMaxThreads, [&](size_t first, size_t last) {
+            for (size_t b = first; b < last; ++b) {
+                size_t least = SIZE_MAX, greatest = 0;
+                const auto note = [&least, &greatest](size_t index) {
+                    least = std::min(least, index);
+                    greatest = std::max(greatest, index);
+                };
+                for (size_t i = b * kItems, end = std::min(n_items, (b + 1) * kItems); i < end; ++i) indices_of(i, note);
+                blocks_[b] = {least, greatest};
+            }
+        });
+    }
+
+    // Calls body(begin, end) over the items, in order, of the blocks that name an index in
+    // [lo, hi); the items of the others name none.
+    template <class Body>
+    void ForItemsNaming(size_t lo, size_t hi, const Body& body) const
+    {
+        const auto meets = [lo, hi](const std::pair<size_t, size_t>& block) { return block.first < hi && block.second >= lo; };
+        for (size_t b = 0; b < blocks_.size();) {
+            if (!meets(blocks_[b])) {
+                ++b;
+                continue;
+            }
+            size_t end = b + 1;
+            while (end < blocks_.size() && meets(blocks_[end])) ++end;
+            body(b * kItems, std::min(n_items_, end * kItems));
+            b = end;
+        }
+    }
+
+private:
+    size_t n_items_;
+    std::vector<std::pair<size_t, size_t>> blocks_; // per block: the least and the greatest index
+};
 
 } // namespace host::io
 

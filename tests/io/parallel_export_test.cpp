@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -97,6 +99,38 @@ TEST(FirstWhere, FindsTheFirstOfSeveralAsOnePassWould)
         EXPECT_EQ(found, first);
     }
     EXPECT_EQ(host::io::FirstWhere(n, 1024, 8, [](size_t) { return false; }), n);
+}
+
+TEST(IndexBlocks, VisitsInOrderEveryItemThatNamesAnIndexOfTheRange)
+{
+    // Items near the indices they name, as a build's are, and a few that name far ones.
+    constexpr size_t n = 5000;
+    std::vector<std::array<size_t, 2>> items(n);
+    for (size_t i = 0; i < n; ++i) items[i] = {i / 2, i % 1499 == 7 ? n - 1 - i / 3 : i / 2 + 1};
+    const host::io::IndexBlocks blocks(n, [&](size_t i, const auto& note) {
+        for (size_t index : items[i]) note(index);
+    });
+    for (const auto& [lo, hi] : std::vector<std::pair<size_t, size_t>>{{0, 1}, {0, n}, {256, 257}, {700, 1300}, {2499, 2501}, {4000, 4001}, {n, n + 5}}) {
+        std::vector<size_t> seen;
+        blocks.ForItemsNaming(lo, hi, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) seen.push_back(i);
+        });
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()) && std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+        size_t wanted = 0;
+        for (size_t i = 0; i < n; ++i)
+            if ((items[i][0] >= lo && items[i][0] < hi) || (items[i][1] >= lo && items[i][1] < hi)) {
+                ++wanted;
+                EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), i)) << "item " << i << " in [" << lo << ", " << hi << ")";
+            }
+        // Blocks that name none of the range are left out.
+        if (hi - lo < 1000) {
+            EXPECT_LT(seen.size(), n / 2) << lo;
+        }
+        if (lo >= n) {
+            EXPECT_EQ(wanted, 0u);
+            EXPECT_TRUE(seen.empty());
+        }
+    }
 }
 
 TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
