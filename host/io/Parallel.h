@@ -255,6 +255,7 @@ public:
     template <class Body>
     void ForItemsNaming(size_t lo, size_t hi, const Body& body) const
     {
+        if (lo >= hi) return;
         const auto meets = [lo, hi](const std::pair<size_t, size_t>& block) { return block.first < hi && block.second >= lo; };
         for (size_t b = 0; b < blocks_.size();) {
             if (!meets(blocks_[b])) {
