@@ -53,11 +53,16 @@ struct Box {
             }
             parts[s] = b;
         });
-        for (const Box& b : parts)
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], b.lo[k]);
-                hi[k] = std::max(hi[k], b.hi[k]);
-            }
+        for (const Box& b : parts) Add(b);
+    }
+    // Another box's points after this one's: min and max keep the first of equal values either
+    // way, so that this is the box of both lists in that order.
+    void Add(const Box& b)
+    {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], b.lo[k]);
+            hi[k] = std::max(hi[k], b.hi[k]);
+        }
     }
 };
 
@@ -81,10 +86,11 @@ std::string Line(const char* what, const char* name, const MeshSize& size, const
 TreeSize SizeOf(const host::Object& result)
 {
     TreeSize size{SizeOfChild(result, kWoodName), SizeOfChild(result, kLeavesName)};
+    // The leaves' box is the crown's, and goes into the whole tree's: one pass over them.
     Box all, crown;
     all.Add(Child(result, kWoodName));
-    all.Add(Child(result, kLeavesName));
     crown.Add(Child(result, kLeavesName));
+    all.Add(crown);
     if (crown.empty()) crown = all;
     if (!all.empty()) {
         size.measured = true;
