@@ -203,7 +203,8 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
     LargeBuffer<uint32_t> start(n_points + 1);
     start[0] = 0;
     ForEachShare(owners, [&](size_t t) {
-        const auto [lo, hi] = ShareOf(n_points, owners, t);
+        const std::pair<size_t, size_t> range = ShareOf(n_points, owners, t);
+        const size_t lo = range.first, hi = range.second; // named, as a lambda below takes them
         std::fill(start.begin() + static_cast<ptrdiff_t>(lo) + 1, start.begin() + static_cast<ptrdiff_t>(hi) + 1, 0u);
         for_polygons_of(lo, hi, [&](size_t i) {
             const TvPolygon& p = polygons[i];
@@ -218,7 +219,8 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
     {
         LargeBuffer<uint32_t> fill(n_points);
         ForEachShare(owners, [&](size_t t) {
-            const auto [lo, hi] = ShareOf(n_points, owners, t);
+            const std::pair<size_t, size_t> range = ShareOf(n_points, owners, t);
+            const size_t lo = range.first, hi = range.second;
             std::copy(start.begin() + static_cast<ptrdiff_t>(lo), start.begin() + static_cast<ptrdiff_t>(hi),
                       fill.begin() + static_cast<ptrdiff_t>(lo));
             for_polygons_of(lo, hi, [&](size_t i) {

@@ -191,7 +191,8 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     const IndexBlocks blocks(shares > 1 ? n_corners : 0,
                              [&](size_t c, const auto& note) { note(PointOf(mesh, source[c])); });
     ForEachShare(shares, [&](size_t s) {
-        const auto [lo, hi] = ShareOf(n_points, shares, s);
+        const std::pair<size_t, size_t> range = ShareOf(n_points, shares, s);
+        const size_t lo = range.first, hi = range.second; // named, as the lambda below takes them
         std::fill(head.begin() + static_cast<ptrdiff_t>(lo), head.begin() + static_cast<ptrdiff_t>(hi), kNone);
         FirstCorners hashed(mesh, std::span<const uint32_t>(source.data(), source.size()));
         auto corners = [&](size_t begin, size_t end) {
