@@ -55,6 +55,13 @@ bool NeedsEngineScene(const EngineOptions& options)
     return options.lods > 0 || options.max_triangles || options.wind || options.world_bark_uv;
 }
 
+bool IsLeaves(const Object& object)
+{
+    for (const auto& tag : object.tags())
+        if (tag->type() == TV_TYPE_POLYGON_SELECTION_TAG && tag->name() == "leafs") return true;
+    return false;
+}
+
 LevelSize CleanSizeOf(const Object& result, double scale, size_t* left_out)
 {
     LevelSize size;
@@ -62,10 +69,7 @@ LevelSize CleanSizeOf(const Object& result, double scale, size_t* left_out)
         const auto* object = dynamic_cast<const PolygonObject*>(child.get());
         if (object == nullptr) continue;
         const std::span<const TvVector> points(object->points().data(), object->points().size());
-        bool leaves = false;
-        for (const auto& tag : object->tags())
-            if (tag->type() == TV_TYPE_POLYGON_SELECTION_TAG && tag->name() == "leafs") leaves = true;
-        size_t& triangles = leaves ? size.leaf_triangles : size.wood_triangles;
+        size_t& triangles = IsLeaves(*object) ? size.leaf_triangles : size.wood_triangles;
         // Counted in slices on threads, each slice's count its own.
         const auto& polygons = object->polygons();
         const size_t shares = io::ThreadsFor(polygons.size(), io::kWorkPerThread, io::kMaxThreads);

@@ -49,6 +49,9 @@ std::optional<EngineScene> PrepareEngineScene(const Object& result, const std::s
 // root, no triangles without area): levels of detail, wind data or bark coordinates.
 bool NeedsEngineScene(const EngineOptions& options);
 
+// Whether `object` is a build's leaves: it has a polygon selection "leafs".
+bool IsLeaves(const Object& object);
+
 // The triangles a writer writes of a build's result, in one level, and in `left_out` those
 // without area it leaves out, for a file of `scale` units per host unit.
 LevelSize CleanSizeOf(const Object& result, double scale, size_t* left_out);

@@ -31,9 +31,8 @@ LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<co
     // Each thread owns a range of vertices and adds, triangle after triangle, what falls on
     // them: every vertex gathers its sum in the order of the triangles, as one thread would.
     const size_t shares = io::ThreadsFor(indices.size(), kIndicesPerThread, io::kMaxThreads);
-    const size_t triangles = indices.size() / 3;
     // Each share reads only the blocks of triangles that have a vertex of its own.
-    const io::IndexBlocks blocks(shares > 1 ? triangles : 0, [&](size_t t, const auto& note) {
+    const io::IndexBlocks blocks(indices.size() / 3, shares, [&](size_t t, const auto& note) {
         for (size_t k = 0; k < 3; ++k) note(indices[3 * t + k]);
     });
     io::ForEachShare(shares, [&](size_t share) {
@@ -42,7 +41,7 @@ LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<co
         std::fill(out.begin() + static_cast<ptrdiff_t>(4 * lo), out.begin() + static_cast<ptrdiff_t>(4 * hi), 0.0f);
         std::fill(bitangent.begin() + static_cast<ptrdiff_t>(3 * lo), bitangent.begin() + static_cast<ptrdiff_t>(3 * hi), 0.0f);
         auto mine = [lo, hi](uint32_t v) { return v >= lo && v < hi; };
-        auto add = [&](size_t triangle) {
+        blocks.ForItemsNaming(lo, hi, [&](size_t triangle) {
             const size_t t = 3 * triangle;
             const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
             if (!mine(a) && !mine(b) && !mine(c)) return;
@@ -60,13 +59,7 @@ LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<co
                     bitangent[3 * v + k] += static_cast<float>((e2[k] * du1 - e1[k] * du2) * s);
                 }
             }
-        };
-        if (shares > 1)
-            blocks.ForItemsNaming(lo, hi, [&](size_t begin, size_t end) {
-                for (size_t t = begin; t < end; ++t) add(t);
-            });
-        else
-            for (size_t t = 0; t < triangles; ++t) add(t);
+        });
         for (size_t v = lo; v < hi; ++v) {
             const V normal{normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]};
             const V sum{out[4 * v], out[4 * v + 1], out[4 * v + 2]};

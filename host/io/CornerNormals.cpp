@@ -189,24 +189,16 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
         return true;
     };
     // Each owner reads only the blocks of polygons that stand on one of its points.
-    const IndexBlocks blocks(owners > 1 ? polygons.size() : 0, [&](size_t i, const auto& note) {
+    const IndexBlocks blocks(polygons.size(), owners, [&](size_t i, const auto& note) {
         for (int k = 0; k < CornerCount(polygons[i]); ++k) note(static_cast<size_t>(Corner(polygons[i], k)));
     });
-    auto for_polygons_of = [&](size_t lo, size_t hi, const auto& body) {
-        if (owners > 1)
-            blocks.ForItemsNaming(lo, hi, [&](size_t begin, size_t end) {
-                for (size_t i = begin; i < end; ++i) body(i);
-            });
-        else
-            for (size_t i = 0; i < polygons.size(); ++i) body(i);
-    };
     LargeBuffer<uint32_t> start(n_points + 1);
     start[0] = 0;
     ForEachShare(owners, [&](size_t t) {
         const std::pair<size_t, size_t> range = ShareOf(n_points, owners, t);
         const size_t lo = range.first, hi = range.second; // named, as a lambda below takes them
         std::fill(start.begin() + static_cast<ptrdiff_t>(lo) + 1, start.begin() + static_cast<ptrdiff_t>(hi) + 1, 0u);
-        for_polygons_of(lo, hi, [&](size_t i) {
+        blocks.ForItemsNaming(lo, hi, [&](size_t i) {
             const TvPolygon& p = polygons[i];
             for (int k = 0; k < CornerCount(p); ++k) {
                 const auto c = static_cast<size_t>(Corner(p, k));
@@ -223,7 +215,7 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
             const size_t lo = range.first, hi = range.second;
             std::copy(start.begin() + static_cast<ptrdiff_t>(lo), start.begin() + static_cast<ptrdiff_t>(hi),
                       fill.begin() + static_cast<ptrdiff_t>(lo));
-            for_polygons_of(lo, hi, [&](size_t i) {
+            blocks.ForItemsNaming(lo, hi, [&](size_t i) {
                 const TvPolygon& p = polygons[i];
                 for (int k = 0; k < CornerCount(p); ++k) {
                     const auto c = static_cast<size_t>(Corner(p, k));

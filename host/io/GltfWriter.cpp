@@ -15,6 +15,7 @@
 #include "host/io/Parallel.h"
 #include "host/io/VertexSplit.h"
 #include "host/platform/Paths.h"
+#include "host/engine/EngineScene.h"
 #include "host/engine/Tangents.h"
 #include "host/engine/WindTag.h"
 #include "host/engine/ZeroArea.h"
@@ -318,9 +319,7 @@ private:
         record.primitives.resize(mesh.groups.size());
         for (size_t g = 0; g < mesh.groups.size(); ++g) MakePrimitive(mesh, mesh.groups[g], wind, record.primitives[g]);
         if (counted_ != nullptr) {
-            bool leaves = false;
-            for (const auto& tag : object.tags())
-                if (tag->type() == TV_TYPE_POLYGON_SELECTION_TAG && tag->name() == "leafs") leaves = true;
+            const bool leaves = engine::IsLeaves(object);
             for (const Primitive& p : record.primitives) {
                 (leaves ? counted_->leaves : counted_->wood) += p.triangles;
                 counted_->left_out += p.left_out;

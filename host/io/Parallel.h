@@ -228,14 +228,16 @@ size_t FirstWhere(size_t n, size_t min_per_thread, size_t max_threads, const Fou
 // vertices) split among threads that each own a range of the indices: rather than every thread
 // reading the whole list for the items on its own indices, each reads only the blocks of items
 // that name one of them, still in the list's order. A block knows the least and the greatest
-// index its items name; the items of a build lie near the points they name.
+// index its items name; the items of a build lie near the points they name. With one owner
+// there are no blocks: it reads the whole list.
 class IndexBlocks {
 public:
     static constexpr size_t kItems = 256; // items per block
 
     // indices_of(item, note) calls note(index) for every index the item names.
     template <class IndicesOf>
-    IndexBlocks(size_t n_items, const IndicesOf& indices_of) : n_items_(n_items), blocks_((n_items + kItems - 1) / kItems)
+    IndexBlocks(size_t n_items, size_t owners, const IndicesOf& indices_of)
+        : n_items_(n_items), blocks_(owners > 1 ? (n_items + kItems - 1) / kItems : 0)
     {
         ForSlices(blocks_.size(), kWorkPerThread / kItems, kMaxThreads, [&](size_t first, size_t last) {
             for (size_t b = first; b < last; ++b) {
@@ -250,12 +252,16 @@ public:
         });
     }
 
-    // Calls body(begin, end) over the items, in order, of the blocks that name an index in
-    // [lo, hi); the items of the others name none.
+    // Calls body(i) for the items, in order, of the blocks that name an index in [lo, hi); the
+    // items of the others name none.
     template <class Body>
     void ForItemsNaming(size_t lo, size_t hi, const Body& body) const
     {
         if (lo >= hi) return;
+        const auto items = [&body](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) body(i);
+        };
+        if (blocks_.empty()) return items(0, n_items_);
         const auto meets = [lo, hi](const std::pair<size_t, size_t>& block) { return block.first < hi && block.second >= lo; };
         for (size_t b = 0; b < blocks_.size();) {
             if (!meets(blocks_[b])) {
@@ -264,7 +270,7 @@ public:
             }
             size_t end = b + 1;
             while (end < blocks_.size() && meets(blocks_[end])) ++end;
-            body(b * kItems, std::min(n_items_, end * kItems));
+            items(b * kItems, std::min(n_items_, end * kItems));
             b = end;
         }
     }

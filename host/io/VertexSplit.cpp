@@ -188,49 +188,42 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     const size_t n_points = mesh.point_count();
     LargeBuffer<uint32_t> head(n_points); // per point: its newest first corner, kNone, or kHashed
     // Each owner reads only the blocks of corners that stand on one of its points.
-    const IndexBlocks blocks(shares > 1 ? n_corners : 0,
-                             [&](size_t c, const auto& note) { note(PointOf(mesh, source[c])); });
+    const IndexBlocks blocks(n_corners, shares, [&](size_t c, const auto& note) { note(PointOf(mesh, source[c])); });
     ForEachShare(shares, [&](size_t s) {
         const std::pair<size_t, size_t> range = ShareOf(n_points, shares, s);
         const size_t lo = range.first, hi = range.second; // named, as the lambda below takes them
         std::fill(head.begin() + static_cast<ptrdiff_t>(lo), head.begin() + static_cast<ptrdiff_t>(hi), kNone);
         FirstCorners hashed(mesh, std::span<const uint32_t>(source.data(), source.size()));
-        auto corners = [&](size_t begin, size_t end) {
-            for (size_t c = begin; c < end; ++c) {
-                const uint32_t from = source[c];
-                const uint32_t point = PointOf(mesh, from);
-                if (point < lo || point >= hi) continue;
-                const Key key = KeyOf(mesh, from, point);
-                const auto corner = static_cast<uint32_t>(c);
-                uint32_t& chain = head[point];
-                if (chain == kHashed) {
-                    first[c] = hashed.Insert(corner, key);
-                    continue;
-                }
-                size_t length = 0;
-                uint32_t found = kNone;
-                for (uint32_t w = chain; w != kNone; w = link[w], ++length)
-                    if (Makes(mesh, source[w], key)) {
-                        found = w;
-                        break;
-                    }
-                if (found != kNone) {
-                    first[c] = found;
-                    continue;
-                }
-                first[c] = corner;
-                link[c] = chain;
-                chain = corner;
-                if (length + 1 >= kChainLimit) {
-                    for (uint32_t w = chain; w != kNone; w = link[w]) hashed.Insert(w, KeyOf(mesh, source[w], point));
-                    chain = kHashed;
-                }
+        blocks.ForItemsNaming(lo, hi, [&](size_t c) {
+            const uint32_t from = source[c];
+            const uint32_t point = PointOf(mesh, from);
+            if (point < lo || point >= hi) return;
+            const Key key = KeyOf(mesh, from, point);
+            const auto corner = static_cast<uint32_t>(c);
+            uint32_t& chain = head[point];
+            if (chain == kHashed) {
+                first[c] = hashed.Insert(corner, key);
+                return;
             }
-        };
-        if (shares > 1)
-            blocks.ForItemsNaming(lo, hi, corners);
-        else
-            corners(0, n_corners);
+            size_t length = 0;
+            uint32_t found = kNone;
+            for (uint32_t w = chain; w != kNone; w = link[w], ++length)
+                if (Makes(mesh, source[w], key)) {
+                    found = w;
+                    break;
+                }
+            if (found != kNone) {
+                first[c] = found;
+                return;
+            }
+            first[c] = corner;
+            link[c] = chain;
+            chain = corner;
+            if (length + 1 >= kChainLimit) {
+                for (uint32_t w = chain; w != kNone; w = link[w]) hashed.Insert(w, KeyOf(mesh, source[w], point));
+                chain = kHashed;
+            }
+        });
     });
 
     LargeBuffer<uint32_t>().swap(head);

@@ -107,14 +107,12 @@ TEST(IndexBlocks, VisitsInOrderEveryItemThatNamesAnIndexOfTheRange)
     constexpr size_t n = 5000;
     std::vector<std::array<size_t, 2>> items(n);
     for (size_t i = 0; i < n; ++i) items[i] = {i / 2, i % 1499 == 7 ? n - 1 - i / 3 : i / 2 + 1};
-    const host::io::IndexBlocks blocks(n, [&](size_t i, const auto& note) {
+    const host::io::IndexBlocks blocks(n, 8, [&](size_t i, const auto& note) {
         for (size_t index : items[i]) note(index);
     });
     for (const auto& [lo, hi] : std::vector<std::pair<size_t, size_t>>{{0, 1}, {0, n}, {256, 257}, {700, 1300}, {2499, 2501}, {4000, 4001}, {n, n + 5}}) {
         std::vector<size_t> seen;
-        blocks.ForItemsNaming(lo, hi, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) seen.push_back(i);
-        });
+        blocks.ForItemsNaming(lo, hi, [&](size_t i) { seen.push_back(i); });
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()) && std::adjacent_find(seen.begin(), seen.end()) == seen.end());
         size_t wanted = 0;
         for (size_t i = 0; i < n; ++i)
