@@ -334,8 +334,8 @@ private:
     // Each slice of a round holds this much text (and room for the longest line beyond it, as
     // a number is written into room for the longest number); a round has up to kSlices
     // slices, and there are two sets of them: the one being made and the one being written.
-    static constexpr size_t kSliceBytes = size_t{1} << 20;
-    static constexpr size_t kSlices = 4;
+    static constexpr size_t kSliceBytes = size_t{1} << 19;
+    static constexpr size_t kSlices = 12;
 
     struct Slice {
         std::unique_ptr<char[]> text; // not zeroed: a page is first touched by the thread that makes its text
@@ -458,12 +458,9 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
             });
         };
         // The file takes the points while the corners are numbered: what it takes in is most
-        // of the time of writing it.
-        ForEachShare(3, [&](size_t task) {
-            if (task == 0) write_points();
-            else if (task == 1) number_normals();
-            else number_uvs();
-        });
+        // of the time of writing it. The points' text keeps the worker pool: its rounds are
+        // many short steps over threads, which would each start threads of their own.
+        RunBeside(write_points, number_normals, number_uvs);
         obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
             *at++ = 'v';
             *at++ = 't';

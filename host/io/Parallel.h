@@ -3,6 +3,7 @@
 #define TOLVO_HOST_IO_PARALLEL_H
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -205,6 +206,56 @@ void ForEachShare(size_t count, const Body& body)
     ForSlices(count, 1, count, [&body](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) body(i);
     });
+}
+
+// Runs body() here while each of `beside` runs on a thread of its own, and returns once all
+// are done. Unlike ForEachShare over the same tasks, body keeps the worker pool for its own
+// steps over threads, and the tasks beside start threads for theirs. What any of them throws
+// is thrown again here, the first of them in order; a task beside that can have no thread
+// runs here after body.
+template <class Body, class... Beside>
+void RunBeside(const Body& body, const Beside&... beside)
+{
+    constexpr size_t n = sizeof...(Beside);
+    std::array<std::exception_ptr, n + 1> failures;
+    std::array<std::thread, n> threads;
+    size_t k = 0;
+    auto start = [&](const auto& task) {
+        const size_t slot = ++k;
+        auto run = [&task, &failures, slot] {
+            try {
+                task();
+            } catch (...) {
+                failures[slot] = std::current_exception();
+            }
+        };
+        try {
+            threads[slot - 1] = std::thread(run);
+        } catch (const std::system_error&) {
+        }
+    };
+    (start(beside), ...);
+    try {
+        body();
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    k = 0;
+    auto finish = [&](const auto& task) {
+        const size_t slot = ++k;
+        if (threads[slot - 1].joinable()) {
+            threads[slot - 1].join();
+            return;
+        }
+        try {
+            task();
+        } catch (...) {
+            failures[slot] = std::current_exception();
+        }
+    };
+    (finish(beside), ...);
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 // The first i in [0, n) with found(i), or n: shares on threads, each to its own first.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -89,6 +90,52 @@ TEST(ForSlices, WorksInAChildProcessForkedAfterTheThreadsStarted)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(RunBeside, RunsTheTasksAtOnceAndTheBodyKeepsTheSharedThreads)
+{
+    // The body waits for both tasks beside to have started: run one after the other, they
+    // would never see each other.
+    std::atomic<int> started{0};
+    std::atomic<bool> body_saw_both{false};
+    std::atomic<int> slices_on_pool{0};
+    auto beside = [&] {
+        ++started;
+        for (int i = 0; i < 20000 && started < 3; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    };
+    host::io::RunBeside(
+        [&] {
+            ++started;
+            for (int i = 0; i < 20000 && started < 3; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+            body_saw_both = started == 3;
+            // A split in the body covers every index, the tasks beside still running or not.
+            host::io::ForEachShare(8, [&](size_t) { ++slices_on_pool; });
+        },
+        beside, beside);
+    EXPECT_TRUE(body_saw_both);
+    EXPECT_EQ(slices_on_pool, 8);
+}
+
+TEST(RunBeside, ThrowsTheFirstFailureInOrderAfterEveryTaskIsDone)
+{
+    std::atomic<int> done{0};
+    try {
+        host::io::RunBeside([&] { ++done; },
+                            [&] {
+                                ++done;
+                                throw std::runtime_error("first beside");
+                            },
+                            [&] {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                ++done;
+                                throw std::logic_error("second beside");
+                            });
+        ADD_FAILURE() << "nothing was thrown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "first beside");
+    }
+    EXPECT_EQ(done, 3);
+    EXPECT_THROW(host::io::RunBeside([] { throw std::runtime_error("body"); }, [] {}), std::runtime_error);
 }
 
 TEST(FirstWhere, FindsTheFirstOfSeveralAsOnePassWould)
