@@ -43,14 +43,27 @@ bool ReadRegularFile(const std::filesystem::path& path, size_t size, std::vector
     return ok;
 }
 
+// What a texture that is no regular file (a pipe, a device) may give at most, as much as any
+// other file a user hands the host: far beyond a picture piped in, and short of what a device
+// without end (/dev/zero) would fill the memory with. A regular file is read whatever its size.
+constexpr size_t kMaxStreamBytes = size_t{256} << 20;
+
 // Anything else that opens as a file (a pipe), read through a stream to its end, in pieces
-// smaller than the stream's buffer; a stream that cannot be read (a folder) throws.
-bool ReadStream(const std::filesystem::path& path, std::vector<unsigned char>& bytes)
+// smaller than the stream's buffer, up to kMaxStreamBytes; `endless` tells a stream that gave
+// more.
+bool ReadStream(const std::filesystem::path& path, std::vector<unsigned char>& bytes, bool* endless)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     char piece[4096];
-    for (std::streamsize n; (n = in.rdbuf()->sgetn(piece, sizeof piece)) > 0;) bytes.insert(bytes.end(), piece, piece + n);
+    for (std::streamsize n; (n = in.rdbuf()->sgetn(piece, sizeof piece)) > 0;) {
+        if (bytes.size() + static_cast<size_t>(n) > kMaxStreamBytes) {
+            *endless = true;
+            bytes.clear();
+            return false;
+        }
+        bytes.insert(bytes.end(), piece, piece + n);
+    }
     return !in.bad();
 }
 
@@ -70,13 +83,21 @@ std::optional<TextureFile> ReadTextureFile(const std::string& path, std::string*
     TextureFile file;
     file.path = path;
     std::error_code ec;
+    if (std::filesystem::is_directory(native, ec)) {
+        *error = "cannot read the texture " + path + ": it is a folder, not a file";
+        return std::nullopt;
+    }
     const bool regular = std::filesystem::is_regular_file(native, ec);
     const uintmax_t size = regular ? std::filesystem::file_size(native, ec) : 0;
+    bool endless = false;
     const bool read = regular && !ec && size < std::numeric_limits<size_t>::max() / 2
                           ? ReadRegularFile(native, static_cast<size_t>(size), file.bytes)
-                          : ReadStream(native, file.bytes);
+                          : ReadStream(native, file.bytes, &endless);
     if (!read) {
         *error = "cannot read the texture " + path;
+        if (endless)
+            *error += ": it is no regular file and gives more than " + std::to_string(kMaxStreamBytes >> 20) +
+                      " MiB, more than any picture";
         return std::nullopt;
     }
     file.mime_type = ImageMimeType(file.bytes);

@@ -59,6 +59,9 @@ TEST(TextureFile, SaysWhyWhenMissingOrNoImage)
         {folder.Write("text.png", std::string(9000, 't')), folder.File("text.png") + " is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
         // No regular file: read as a stream, to its end.
         {"/dev/null", "/dev/null is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
+        // A folder, and a device without end, which would fill the memory.
+        {folder.path().string(), "cannot read the texture " + folder.path().string() + ": it is a folder, not a file"},
+        {"/dev/zero", "cannot read the texture /dev/zero: it is no regular file and gives more than 256 MiB, more than any picture"},
     };
     for (const auto& c : cases) {
         std::string error;
