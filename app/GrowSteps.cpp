@@ -285,28 +285,28 @@ host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, co
         tree = prepared->root.get();
         written.levels = prepared->levels;
         written.zero_area_left_out = prepared->zero_area_left_out;
-    } else if (format == OutputFormat::Obj) {
-        written.levels.push_back(host::engine::CleanSizeOf(result, scale, &written.zero_area_left_out));
     }
 
+    // The writers count what they write of a build's result themselves.
+    host::io::TrianglesWritten counted;
+    host::io::TrianglesWritten* count = prepared ? nullptr : &counted;
     host::io::WriteResult done = host::io::WriteResult::Failure("unknown output format");
     if (format == OutputFormat::Obj) {
         host::io::ObjOptions obj{path, generator_name, progress, scale};
         obj.root_name = generator.name();
         obj.textures = engine.textures;
+        obj.counted = count;
         done = host::io::WriteObj(*tree, obj, files);
     } else {
         host::io::GltfOptions gltf{path, format == OutputFormat::Glb, generator_name, progress, scale};
         gltf.root_name = generator.name();
         gltf.textures = engine.textures;
-        // The glTF writer counts what it writes of a build's result itself.
-        host::io::GltfOptions::Counted counted;
-        if (!prepared) gltf.counted = &counted;
+        gltf.counted = count;
         done = host::io::WriteGltf(*tree, gltf, files);
-        if (!prepared) {
-            written.levels.push_back({0, counted.wood, counted.leaves});
-            written.zero_area_left_out = counted.left_out;
-        }
+    }
+    if (!prepared) {
+        written.levels.push_back({0, counted.wood, counted.leaves});
+        written.zero_area_left_out = counted.left_out;
     }
     if (done.ok && levels != nullptr) *levels = std::move(written);
     return done;

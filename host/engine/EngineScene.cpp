@@ -62,37 +62,6 @@ bool IsLeaves(const Object& object)
     return false;
 }
 
-LevelSize CleanSizeOf(const Object& result, double scale, size_t* left_out)
-{
-    LevelSize size;
-    for (const auto& child : result.children()) {
-        const auto* object = dynamic_cast<const PolygonObject*>(child.get());
-        if (object == nullptr) continue;
-        const std::span<const TvVector> points(object->points().data(), object->points().size());
-        size_t& triangles = IsLeaves(*object) ? size.leaf_triangles : size.wood_triangles;
-        // Counted in slices on threads, each slice's count its own.
-        const auto& polygons = object->polygons();
-        const size_t shares = io::ThreadsFor(polygons.size(), io::kWorkPerThread, io::kMaxThreads);
-        std::vector<std::pair<size_t, size_t>> counts(shares);
-        io::ForEachShare(shares, [&](size_t s) {
-            size_t with = 0, without = 0;
-            for (auto [i, end] = io::ShareOf(polygons.size(), shares, s); i < end; ++i) {
-                const TvPolygon& p = polygons[i];
-                const uint8_t mask = TrianglesWithArea(points, p, scale);
-                const size_t kept = CountTriangles(std::span<const uint8_t>(&mask, 1));
-                with += kept;
-                without += (p.c == p.d ? 1u : 2u) - kept;
-            }
-            counts[s] = {with, without};
-        });
-        for (const auto& [kept, without] : counts) {
-            triangles += kept;
-            *left_out += without;
-        }
-    }
-    return size;
-}
-
 std::string LevelName(const std::string& name, int index_in_file, int levels)
 {
     return levels <= 1 ? name : name + "_LOD" + std::to_string(index_in_file);

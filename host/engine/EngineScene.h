@@ -52,10 +52,6 @@ bool NeedsEngineScene(const EngineOptions& options);
 // Whether `object` is a build's leaves: it has a polygon selection "leafs".
 bool IsLeaves(const Object& object);
 
-// The triangles a writer writes of a build's result, in one level, and in `left_out` those
-// without area it leaves out, for a file of `scale` units per host unit.
-LevelSize CleanSizeOf(const Object& result, double scale, size_t* left_out);
-
 // A part's name at a level of a file with `levels` levels: the name itself for one level,
 // else NAME_LOD0, NAME_LOD1, ...
 std::string LevelName(const std::string& name, int index_in_file, int levels);

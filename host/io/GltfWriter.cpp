@@ -99,7 +99,7 @@ public:
     }
 
     // Adds up what the meshes write, and leave out, in `counted` (or nowhere).
-    void CountInto(GltfOptions::Counted* counted) { counted_ = counted; }
+    void CountInto(TrianglesWritten* counted) { counted_ = counted; }
 
     // A node holding the given ones as children; its index.
     int AddGroupNode(const std::string& name, const std::vector<int>& children)
@@ -449,7 +449,7 @@ private:
     Json materials_ = Json::array();
     std::map<std::string, int> material_index_;
     Progress* progress_;
-    GltfOptions::Counted* counted_ = nullptr;
+    TrianglesWritten* counted_ = nullptr;
     double scale_;
     const MaterialTextures* textures_;
     const std::map<const engine::TextureFile*, std::string>* texture_uris_;

@@ -38,12 +38,8 @@ struct GltfOptions {
     std::string root_name = {};
     // Image textures on the materials: embedded in a .glb, beside a .gltf (TexturePathBeside).
     const MaterialTextures* textures = nullptr;
-    // Where given, set to the triangles written and those left out for want of area: of the
-    // objects with a polygon selection "leafs" as the leaves, of every other as the wood.
-    struct Counted {
-        size_t wood = 0, leaves = 0, left_out = 0;
-    };
-    Counted* counted = nullptr;
+    // Where given, set to the triangles written and those left out.
+    TrianglesWritten* counted = nullptr;
 };
 
 // The .bin file that goes with a .gltf file: the same name with the extension .bin.

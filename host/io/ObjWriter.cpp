@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "host/io/ExportMesh.h"
@@ -12,6 +14,7 @@
 #include "host/io/NumberText.h"
 #include "host/io/Parallel.h"
 #include "host/platform/Paths.h"
+#include "host/engine/EngineScene.h"
 #include "host/engine/ZeroArea.h"
 
 namespace host::io {
@@ -284,13 +287,20 @@ public:
     // Text that comes before the next lines.
     std::string& text() { return text_; }
 
+    // What lines tell of themselves as they are made, summed over them.
+    struct Tally {
+        size_t kept = 0, left_out = 0; // a face's triangles written, and those left out
+    };
+
     // Lines 0 to n - 1, each made by line(i, at), which writes at most `max_line` (up to
-    // kMaxLine) characters at `at`, none for a line left out, and answers their end.
-    // `progress` is told of each line once it is made.
+    // kMaxLine) characters at `at`, none for a line left out, and answers their end; or by
+    // line(i, at, tally), which adds to the tally of its slice. `progress` is told of each line
+    // once it is made. Answers the lines' tally.
     template <class Line>
-    void Lines(size_t n, size_t max_line, Progress* progress, const Line& line)
+    Tally Lines(size_t n, size_t max_line, Progress* progress, const Line& line)
     {
-        if (n == 0) return;
+        Tally total;
+        if (n == 0) return total;
         if (!text_.empty()) Flush();
         if (sets_[0].empty())
             for (std::vector<Slice>& set : sets_) {
@@ -312,14 +322,24 @@ public:
                 char* const text = fill[task].text.get();
                 char* at = text;
                 const size_t end = std::min(begin + count, begin + (task + 1) * per_slice);
-                for (size_t i = begin + task * per_slice; i < end; ++i) at = line(i, at);
+                Tally& tally = fill[task].tally;
+                tally = {};
+                for (size_t i = begin + task * per_slice; i < end; ++i) {
+                    if constexpr (std::is_invocable_v<const Line&, size_t, char*, Tally&>) at = line(i, at, tally);
+                    else at = line(i, at);
+                }
                 fill[task].length = static_cast<size_t>(at - text);
             });
+            for (size_t k = 0; k < slices; ++k) {
+                total.kept += fill[k].tally.kept;
+                total.left_out += fill[k].tally.left_out;
+            }
             pending_ = slices;
             ++round_;
             Advance(progress, count);
             begin += count;
         }
+        return total;
     }
 
     // Everything made so far to the file.
@@ -340,6 +360,7 @@ private:
     struct Slice {
         std::unique_ptr<char[]> text; // not zeroed: a page is first touched by the thread that makes its text
         size_t length = 0;
+        Tally tally;
     };
 
     // The last round's text, when it has not gone to the file yet.
@@ -491,16 +512,20 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size,
                      vn_last = vn_base + vns.size;
         const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
+        const bool leaves = engine::IsLeaves(*object);
         for (const PolygonGroup& group : mesh.groups) {
             const MaterialLook look = MaterialFor(group.selection);
             if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
                 materials.push_back(group.selection);
             t += "usemtl " + OneLine(look.name, "default") + "\n";
-            obj.Lines(group.polygons.size(), max_face, options.progress, [&](size_t j, char* at) {
+            const auto tally = obj.Lines(group.polygons.size(), max_face, options.progress, [&](size_t j, char* at, ObjText::Tally& counted) {
                 const auto i = static_cast<size_t>(group.polygons[j]);
                 const TvPolygon& p = mesh.polygons[i];
                 // Judged as the file holds the corners, in its units (ZeroArea.h).
                 const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
+                const size_t kept = engine::CountTriangles(std::span<const uint8_t>(&area, 1));
+                counted.kept += kept;
+                counted.left_out += (p.c == p.d ? 1u : 2u) - kept;
                 if (area == 0) return at;
                 // The corners written: all, or those of the one triangle with an area.
                 static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
@@ -521,6 +546,10 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                 *at++ = '\n';
                 return at;
             });
+            if (options.counted != nullptr) {
+                (leaves ? options.counted->leaves : options.counted->wood) += tally.kept;
+                options.counted->left_out += tally.left_out;
+            }
         }
         v_base += mesh.point_count();
         vt_base += vts.size;

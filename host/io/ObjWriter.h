@@ -31,6 +31,8 @@ struct ObjOptions {
     // Image textures on the materials (map_Kd; the leaf's alpha as map_d, the bark's normal
     // map as norm and map_Bump), written beside the .obj (TexturePathBeside).
     const MaterialTextures* textures = nullptr;
+    // Where given, set to the triangles written and those left out.
+    TrianglesWritten* counted = nullptr;
 };
 
 // The .mtl file that goes with an .obj file: the same name with the extension .mtl.

@@ -105,6 +105,22 @@ std::vector<uint8_t> TrianglesWithArea(const host::PolygonObject& mesh)
     return host::engine::TrianglesWithArea(points, polygons, 0.01);
 }
 
+// The summary counts what the file holds, and what it leaves out of the tree's polygons.
+void ExpectSummaryCounts(const std::string& out, const host::PolygonObject& wood, const host::PolygonObject& leaves,
+                         size_t wood_triangles, size_t leaf_triangles)
+{
+    size_t all = 0;
+    for (const auto* mesh : {&wood, &leaves})
+        for (size_t i = 0; i < mesh->polygons().size(); ++i) all += mesh->polygons()[i].c == mesh->polygons()[i].d ? 1 : 2;
+    const size_t written = wood_triangles + leaf_triangles;
+    EXPECT_NE(out.find("  written: " + std::to_string(written) + " triangles (wood " + std::to_string(wood_triangles) +
+                       ", leaves " + std::to_string(leaf_triangles) + ")\n"),
+              std::string::npos)
+        << out;
+    ASSERT_GT(all, written);
+    EXPECT_NE(out.find("  left out " + std::to_string(all - written) + " triangles without area"), std::string::npos) << out;
+}
+
 TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
 {
     const FormatCase& c = GetParam();
@@ -139,19 +155,9 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
         for (const auto& p : model.meshes[0].primitives) wood_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
         // Every triangle of the wood but those without area (the tips).
         EXPECT_EQ(wood_triangles, host::engine::CountTriangles(TrianglesWithArea(*wood)));
-        // The summary counts what the file holds, and what it leaves out.
-        size_t leaf_triangles = 0, all = 0;
+        size_t leaf_triangles = 0;
         for (const auto& p : model.meshes[1].primitives) leaf_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
-        for (const auto* mesh : {wood, leaves})
-            for (size_t i = 0; i < mesh->polygons().size(); ++i) all += mesh->polygons()[i].c == mesh->polygons()[i].d ? 1 : 2;
-        const size_t written = wood_triangles + leaf_triangles;
-        EXPECT_NE(run.out.find("  written: " + std::to_string(written) + " triangles (wood " + std::to_string(wood_triangles) +
-                               ", leaves " + std::to_string(leaf_triangles) + ")\n"),
-                  std::string::npos)
-            << run.out;
-        ASSERT_GT(all, written);
-        EXPECT_NE(run.out.find("  left out " + std::to_string(all - written) + " triangles without area"), std::string::npos)
-            << run.out;
+        ExpectSummaryCounts(run.out, *wood, *leaves, wood_triangles, leaf_triangles);
     } else if (ext == ".obj") {
         tinyobj::ObjReader reader;
         tinyobj::ObjReaderConfig config;
@@ -167,6 +173,13 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
         };
         EXPECT_EQ(reader.GetShapes()[0].mesh.num_face_vertices.size(), with_area(*wood));
         EXPECT_EQ(reader.GetShapes()[1].mesh.num_face_vertices.size(), with_area(*leaves));
+        // A quad holds two triangles, a triangle one.
+        auto triangles = [](const tinyobj::shape_t& shape) {
+            size_t n = 0;
+            for (const unsigned int corners : shape.mesh.num_face_vertices) n += corners - 2;
+            return n;
+        };
+        ExpectSummaryCounts(run.out, *wood, *leaves, triangles(reader.GetShapes()[0]), triangles(reader.GetShapes()[1]));
         EXPECT_EQ(reader.GetMaterials().size(), 2u);
     } else {
         // The dump is exactly what this process's host holds for the same tree.
