@@ -115,6 +115,7 @@ struct GiveBack {
 
 std::mutex g_kept_lock;
 int g_reusers = 0;
+size_t g_live_blocks = 0; // array blocks handed out and not let go, under g_kept_lock
 std::vector<std::pair<void*, std::size_t>> g_kept; // blocks let go, with their mapped length
 GiveBack* g_give_back = nullptr;                    // while a GiveBackBeside lives
 
@@ -144,6 +145,7 @@ void* AcquireArrayBlock(std::size_t bytes)
     std::vector<std::pair<void*, std::size_t>> unfit;
     {
         std::lock_guard guard(g_kept_lock);
+        ++g_live_blocks; // taken back below if no block can be had
         // The smallest kept block that holds the array; what it has beyond stays kept.
         size_t best = g_kept.size();
         for (size_t i = 0; i < g_kept.size(); ++i)
@@ -160,10 +162,22 @@ void* AcquireArrayBlock(std::size_t bytes)
     }
     for (const auto& [block, length] : unfit) FreeLargeBlock(block, length);
     std::size_t mapped = 0;
-    return AllocateLargeBlock(bytes, &mapped, false);
+    void* block = AllocateLargeBlock(bytes, &mapped, false);
+    if (block == nullptr) {
+        std::lock_guard guard(g_kept_lock);
+        --g_live_blocks;
+    }
+    return block;
 }
 
-void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept { KeepOrFree(block, MappedLength(bytes)); }
+void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
+{
+    {
+        std::lock_guard guard(g_kept_lock);
+        --g_live_blocks;
+    }
+    KeepOrFree(block, MappedLength(bytes));
+}
 
 void WarmArrayBlock(std::size_t bytes)
 {
@@ -194,7 +208,9 @@ GiveBackBeside::GiveBackBeside()
 {
     auto give_back = std::make_unique<GiveBack>();
     std::lock_guard guard(g_kept_lock);
-    if (g_give_back != nullptr) return;
+    // With no block kept or handed out there is nothing to give back, and no thread to start
+    // (a small tree's arrays all come from the heap).
+    if (g_give_back != nullptr || (g_kept.empty() && g_live_blocks == 0)) return;
     try {
         give_back->blocks = g_kept;
         give_back->thread = std::thread([raw = give_back.get()] { raw->Run(); });

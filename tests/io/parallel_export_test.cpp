@@ -13,9 +13,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -233,6 +235,37 @@ TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
     EXPECT_EQ(static_cast<unsigned char*>(next)[0], 0);
     EXPECT_EQ(static_cast<unsigned char*>(next)[bytes - 1], 0);
     host::ReleaseArrayBlock(next, bytes);
+}
+
+// The threads of this process, as the system counts them.
+int ThreadCount()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+TEST(GiveBackBeside, StartsNoThreadWhenNoBlockIsKeptOrHandedOut)
+{
+    if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    const int before = ThreadCount();
+    ASSERT_GT(before, 0);
+    {
+        // A small tree's export: every array from the heap.
+        const host::ReuseArrayBlocks reuse;
+        const host::GiveBackBeside give_back;
+        EXPECT_EQ(ThreadCount(), before);
+    }
+    const size_t bytes = size_t{4} << 20;
+    const host::ReuseArrayBlocks reuse;
+    void* block = host::AcquireArrayBlock(bytes);
+    ASSERT_NE(block, nullptr);
+    {
+        const host::GiveBackBeside give_back;
+        EXPECT_EQ(ThreadCount(), before + 1);
+        host::ReleaseArrayBlock(block, bytes);
+    }
 }
 
 // ---- A mesh with repeated keys ---------------------------------------------------------
