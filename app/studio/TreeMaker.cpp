@@ -11,6 +11,7 @@
 #include "host/io/ObjWriter.h"
 #include "host/io/OutputFiles.h"
 #include "app/TreeSummary.h"
+#include "host/engine/ZeroArea.h"
 #include "host/generate/Generator.h"
 #include "host/model/Document.h"
 #include "host/model/PluginObject.h"
@@ -47,7 +48,7 @@ size_t Triangles(const host::Object& object)
 {
     size_t n = 0;
     if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(&object))
-        for (size_t i = 0; i < mesh->polygons().size(); ++i) n += mesh->polygons()[i].c == mesh->polygons()[i].d ? 1 : 2;
+        for (size_t i = 0; i < mesh->polygons().size(); ++i) n += host::engine::TrianglesOf(mesh->polygons()[i]);
     for (const auto& child : object.children()) n += Triangles(*child);
     return n;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/engine/WindTag.h"
+#include "host/engine/ZeroArea.h"
 
 namespace host::engine {
 
@@ -107,7 +108,7 @@ PartMesh Compacted(const PartMesh& part)
 size_t TriangleCount(const PartMesh& part)
 {
     size_t n = 0;
-    for (const TvPolygon& p : part.polygons) n += p.c == p.d ? 1 : 2;
+    for (const TvPolygon& p : part.polygons) n += TrianglesOf(p);
     return n;
 }
 

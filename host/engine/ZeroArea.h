@@ -16,6 +16,9 @@
 
 namespace host::engine {
 
+// The triangles of a polygon: one where it repeats c in d, else two.
+inline size_t TrianglesOf(const TvPolygon& p) { return p.c == p.d ? 1 : 2; }
+
 // Whether every corner of the polygon names one of `count` points.
 inline bool NamesOnlyPoints(const TvPolygon& p, size_t count)
 {

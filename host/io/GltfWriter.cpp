@@ -348,7 +348,7 @@ private:
             for (auto [i, end] = ShareOf(n, shares, share); i < end; ++i) {
                 const TvPolygon& polygon = mesh.polygons[static_cast<size_t>(group.polygons[i])];
                 area[i] = engine::TrianglesWithArea(mesh.host_points, polygon, mesh.scale);
-                count += polygon.c == polygon.d ? 1 : 2;
+                count += engine::TrianglesOf(polygon);
             }
             triangles[share] = count;
         });

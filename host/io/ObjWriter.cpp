@@ -525,7 +525,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                 const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
                 const size_t kept = engine::CountTriangles(std::span<const uint8_t>(&area, 1));
                 counted.kept += kept;
-                counted.left_out += (p.c == p.d ? 1u : 2u) - kept;
+                counted.left_out += engine::TrianglesOf(p) - kept;
                 if (area == 0) return at;
                 // The corners written: all, or those of the one triangle with an area.
                 static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};

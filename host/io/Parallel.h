@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -216,44 +217,29 @@ void ForEachShare(size_t count, const Body& body)
 template <class Body, class... Beside>
 void RunBeside(const Body& body, const Beside&... beside)
 {
-    constexpr size_t n = sizeof...(Beside);
-    std::array<std::exception_ptr, n + 1> failures;
-    std::array<std::thread, n> threads;
-    size_t k = 0;
-    auto start = [&](const auto& task) {
-        const size_t slot = ++k;
-        auto run = [&task, &failures, slot] {
-            try {
-                task();
-            } catch (...) {
-                failures[slot] = std::current_exception();
-            }
-        };
+    // Task 0 is the body, here; the others go to threads of their own.
+    constexpr size_t n = sizeof...(Beside) + 1;
+    const std::array<std::function<void()>, n> tasks{std::cref(body), std::cref(beside)...};
+    std::array<std::exception_ptr, n> failures;
+    auto run = [&tasks, &failures](size_t i) {
         try {
-            threads[slot - 1] = std::thread(run);
+            tasks[i]();
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    std::array<std::thread, n> threads; // none for the body
+    for (size_t i = 1; i < n; ++i) {
+        try {
+            threads[i] = std::thread(run, i);
         } catch (const std::system_error&) {
         }
-    };
-    (start(beside), ...);
-    try {
-        body();
-    } catch (...) {
-        failures[0] = std::current_exception();
     }
-    k = 0;
-    auto finish = [&](const auto& task) {
-        const size_t slot = ++k;
-        if (threads[slot - 1].joinable()) {
-            threads[slot - 1].join();
-            return;
-        }
-        try {
-            task();
-        } catch (...) {
-            failures[slot] = std::current_exception();
-        }
-    };
-    (finish(beside), ...);
+    run(0);
+    for (size_t i = 1; i < n; ++i) {
+        if (threads[i].joinable()) threads[i].join();
+        else run(i);
+    }
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
 }
