@@ -329,7 +329,7 @@ void Grow(const GrowOptions& options, std::ostream& out)
         const auto bytes = static_cast<size_t>(std::min(kWarmBytesPerPolygon * size.polygons, kWarmBytesAtMost));
         warm = std::jthread([bytes] { host::WarmArrayBlock(bytes); });
     }
-    const host::Object* result = host::BuildGenerator(*generator);
+    host::Object* result = host::BuildGenerator(*generator);
     if (warm.joinable()) warm.join();
     if (result == nullptr) {
         progress.Finish();
@@ -369,8 +369,10 @@ void Grow(const GrowOptions& options, std::ostream& out)
             engine.options.world_bark_uv = options.bark_uv == "world";
             if (!textures.empty()) engine.textures = &textures;
         }
+        // Nothing reads the tree after its file (its size is taken above): the writer may free
+        // its arrays as it goes.
         const host::io::WriteResult written =
-            WriteTree(*format, *options.output, *generator, *result, files, writing, scale, engine, &levels);
+            WriteTree(*format, *options.output, *generator, *result, files, writing, scale, engine, &levels, result);
         progress.Finish();
         if (!written.ok) throw Failure(written.error);
     }

@@ -255,7 +255,7 @@ host::io::MaterialTextures TexturesFor(const TextureRequest& request, bool own_l
 
 host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
                                 const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
-                                double scale, const EngineExport& engine, WrittenLevels* levels)
+                                double scale, const EngineExport& engine, WrittenLevels* levels, host::Object* thrown_away)
 {
     // The arrays one step lets go of are the next one's, rather than fresh memory. Not for
     // OBJ: its text comes from the heap, which kept blocks cannot serve, and keeping them only
@@ -302,6 +302,8 @@ host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, co
         gltf.root_name = generator.name();
         gltf.textures = engine.textures;
         gltf.counted = count;
+        // The scene made ready here is thrown away after, as the caller's result may be.
+        gltf.let_go_of = prepared ? prepared->root.get() : thrown_away == &result ? thrown_away : nullptr;
         done = host::io::WriteGltf(*tree, gltf, files);
     }
     if (!prepared) {

@@ -111,11 +111,13 @@ struct WrittenLevels {
 // times `scale` (file units per host unit: metres unless asked otherwise); the dump is the host's.
 // The glTF and OBJ files hold the tree under one root named after the generator, without
 // triangles of zero area, with what `engine` asks for; `levels` (when not null) is told what
-// they hold.
+// they hold. `thrown_away` is the result itself where the caller has no more use for it: the
+// glTF writer then frees each object's arrays once it has made the file's vertices of them,
+// and the result's objects are left empty.
 host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
                                 const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
                                 double scale = 1.0 / HostUnitsPer(FileUnits::Metres), const EngineExport& engine = {},
-                                WrittenLevels* levels = nullptr);
+                                WrittenLevels* levels = nullptr, host::Object* thrown_away = nullptr);
 
 } // namespace tolvo_cli
 

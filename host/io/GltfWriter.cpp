@@ -112,12 +112,13 @@ public:
     }
 
     // The node of `object` and, below it, of its children; -1 with `error` set on failure.
-    int AddNode(const Object& object, std::string* error)
+    // `own` is the object itself where its arrays are let go of once written (or null).
+    int AddNode(const Object& object, Object* own, std::string* error)
     {
         Json node = Json::object();
         if (const auto* polygon_object = dynamic_cast<const PolygonObject*>(&object)) {
             if (polygon_object->polygons().size() != 0) {
-                const int mesh = AddMesh(*polygon_object, error);
+                const int mesh = AddMesh(*polygon_object, static_cast<PolygonObject*>(own), error);
                 if (mesh < 0) return -1;
                 node["mesh"] = mesh;
             }
@@ -125,7 +126,7 @@ public:
         if (!object.name().empty()) node["name"] = object.name();
         Json children = Json::array();
         for (const auto& child : object.children()) {
-            const int index = AddNode(*child, error);
+            const int index = AddNode(*child, own != nullptr ? child.get() : nullptr, error);
             if (index < 0) return -1;
             children.push_back(index);
         }
@@ -293,12 +294,12 @@ private:
         return index;
     }
 
-    int AddMesh(const PolygonObject& object, std::string* error)
+    int AddMesh(const PolygonObject& object, PolygonObject* own, std::string* error)
     {
         auto prepared = PrepareMesh(object, error);
         if (!prepared) return -1;
         prepared->scale = scale_;
-        const ExportMesh& mesh = *prepared;
+        ExportMesh& mesh = *prepared;
         const auto beyond = [&](size_t i) {
             const TvVector& p = mesh.host_points[i];
             for (double c : {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)})
@@ -317,7 +318,8 @@ private:
         record.name = object.name();
         // Every primitive is made before any view is laid out: the views point into them.
         record.primitives.resize(mesh.groups.size());
-        for (size_t g = 0; g < mesh.groups.size(); ++g) MakePrimitive(mesh, mesh.groups[g], wind, record.primitives[g]);
+        for (size_t g = 0; g < mesh.groups.size(); ++g)
+            MakePrimitive(mesh, mesh.groups[g], wind, g + 1 == mesh.groups.size(), record.primitives[g]);
         if (counted_ != nullptr) {
             const bool leaves = engine::IsLeaves(object);
             for (const Primitive& p : record.primitives) {
@@ -326,15 +328,17 @@ private:
             }
         }
         // The corners' normals and the converted polygons are in the vertices now: their memory
-        // goes before the tangents take theirs.
+        // goes before the tangents take theirs, and so does the object's where it is let go of.
         prepared.reset();
+        if (own != nullptr) LetGoOfArrays(*own);
         for (Primitive& p : record.primitives) FinishPrimitive(p);
         meshes_.push_back(std::move(record));
         for (Primitive& p : meshes_.back().primitives) LayOut(p);
         return static_cast<int>(meshes_.size() - 1);
     }
 
-    void MakePrimitive(const ExportMesh& mesh, const PolygonGroup& group, const engine::WindTag* wind, Primitive& out)
+    // The last group of a mesh frees the mesh's normals and polygons as the vertices take them.
+    void MakePrimitive(ExportMesh& mesh, const PolygonGroup& group, const engine::WindTag* wind, bool last, Primitive& out)
     {
         // Triangles without area (a branch's collapsed tip) are left out, judged as the file
         // holds them (ZeroArea.h).
@@ -352,8 +356,10 @@ private:
             }
             triangles[share] = count;
         });
-        SplitVertices split = SplitIntoVertices(mesh, std::span<const int32_t>(group.polygons.data(), n),
-                                                std::span<const uint8_t>(area.data(), n), wind != nullptr);
+        const std::span<const int32_t> polygons(group.polygons.data(), n);
+        const std::span<const uint8_t> masks(area.data(), n);
+        SplitVertices split = last ? SplitLastIntoVertices(mesh, polygons, masks, wind != nullptr)
+                                   : SplitIntoVertices(mesh, polygons, masks, wind != nullptr);
         Advance(progress_, n);
         LargeBuffer<uint8_t>().swap(area);
         out.has_uv = mesh.has_uv;
@@ -409,6 +415,17 @@ private:
             c[1] = byte(w.position * 255.0);
             c[2] = byte(w.phase * 255.0);
             c[3] = 255;
+        }
+    }
+
+    // What the file's vertices were made from, which the writer does not read again.
+    static void LetGoOfArrays(PolygonObject& object)
+    {
+        object.points() = Array<TvVector>();
+        object.polygons() = Array<TvPolygon>();
+        for (const auto& tag : object.tags()) {
+            if (auto* uvw = dynamic_cast<UVWTag*>(tag.get())) uvw->quads() = Array<TvUVWQuad>();
+            if (auto* wind = dynamic_cast<engine::WindTag*>(tag.get())) std::vector<engine::WindPoint>().swap(wind->points);
         }
     }
 
@@ -516,16 +533,18 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
         // A build's result is a nameless null object: its children are the scene's top nodes,
         // rather than children of a node with nothing to show and no name to find it by; or,
         // given a root name, the children of one node of that name, so that the tree moves as one.
-        std::vector<const Object*> top;
+        // With the tree to let go of, each object goes along as itself, whose arrays may be freed.
+        const bool let_go = options.let_go_of == &root;
+        std::vector<std::pair<const Object*, Object*>> top;
         const bool scene_root = root.name().empty() && dynamic_cast<const PolygonObject*>(&root) == nullptr;
         if (scene_root) {
-            for (const auto& child : root.children()) top.push_back(child.get());
+            for (const auto& child : root.children()) top.emplace_back(child.get(), let_go ? child.get() : nullptr);
         } else {
-            top.push_back(&root);
+            top.emplace_back(&root, let_go ? options.let_go_of : nullptr);
         }
         std::vector<int> scene_nodes;
-        for (const Object* object : top) {
-            const int node = scene.AddNode(*object, &error);
+        for (const auto& [object, own] : top) {
+            const int node = scene.AddNode(*object, own, &error);
             if (node < 0) return WriteResult::Failure(error);
             scene_nodes.push_back(node);
         }

@@ -40,6 +40,11 @@ struct GltfOptions {
     const MaterialTextures* textures = nullptr;
     // Where given, set to the triangles written and those left out.
     TrianglesWritten* counted = nullptr;
+    // The root itself, given by a caller with no more use for the tree: each polygon object's
+    // points, polygons, texture coordinates and wind data are freed as soon as the file's
+    // vertices are made from them, so that the next object's take that memory rather than add
+    // to it. The objects are left empty, whether the writing succeeds or not.
+    Object* let_go_of = nullptr;
 };
 
 // The .bin file that goes with a .gltf file: the same name with the extension .bin.

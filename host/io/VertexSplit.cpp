@@ -139,10 +139,9 @@ private:
     size_t used_ = 0;
 };
 
-} // namespace
-
-SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
-                                bool with_points)
+// `let_go`: the mesh itself, whose normals and polygons are freed once the vertices hold them.
+SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
+                    bool with_points, ExportMesh* let_go)
 {
     SplitVertices out;
     const size_t n_polygons = polygons.size();
@@ -228,7 +227,8 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
 
     LargeBuffer<uint32_t>().swap(head);
 
-    // The vertices in the order their first corners come; `link` becomes each corner's vertex.
+    // The vertices in the order their first corners come: `link` becomes each corner's vertex,
+    // and `from` holds each vertex's first corner.
     std::vector<size_t> vertex_at(shares + 1, 0);
     ForEachShare(shares, [&](size_t s) {
         const auto [begin, end] = ShareOf(n_corners, shares, s);
@@ -239,41 +239,58 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
     for (size_t s = 0; s < shares; ++s) vertex_at[s + 1] += vertex_at[s];
     const size_t n_vertices = vertex_at[shares];
     out.vertex_count = n_vertices;
+    LargeBuffer<uint32_t> from(n_vertices);
     ForEachShare(shares, [&](size_t s) {
         const auto [begin, end] = ShareOf(n_corners, shares, s);
         auto v = static_cast<uint32_t>(vertex_at[s]);
         for (size_t c = begin; c < end; ++c)
-            if (first[c] == c) link[c] = v++;
+            if (first[c] == c) {
+                from[v] = source[c];
+                link[c] = v++;
+            }
     });
+    // A corner's first corner comes before it, and holds its vertex already.
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = ShareOf(n_corners, shares, s);
+        for (size_t c = begin; c < end; ++c)
+            if (first[c] != c) link[c] = link[first[c]];
+    });
+    LargeBuffer<uint32_t>().swap(first);
+    LargeBuffer<uint32_t>().swap(source);
+
+    // The normals first: where the mesh is let go of, its normals go before the positions and
+    // texture coordinates take memory.
+    out.normals.resize(n_vertices * 3);
+    ForEachShare(shares, [&](size_t s) {
+        const auto [begin, end] = ShareOf(n_vertices, shares, s);
+        for (size_t v = begin; v < end; ++v) {
+            const Normal& normal = mesh.normals[from[v] >> 2][from[v] & 3];
+            std::copy(normal.begin(), normal.end(), out.normals.begin() + static_cast<ptrdiff_t>(v * 3));
+        }
+    });
+    if (let_go != nullptr) LargeBuffer<std::array<Normal, 4>>().swap(let_go->normals);
 
     out.positions.resize(n_vertices * 3);
-    out.normals.resize(n_vertices * 3);
     if (mesh.has_uv) out.uvs.resize(n_vertices * 2);
     if (with_points) out.point_of.resize(n_vertices);
     constexpr double kInf = std::numeric_limits<double>::infinity();
     std::vector<std::array<double, 6>> bounds(shares, {kInf, kInf, kInf, -kInf, -kInf, -kInf});
     ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = ShareOf(n_corners, shares, s);
+        const auto [begin, end] = ShareOf(n_vertices, shares, s);
         std::array<double, 6> b = bounds[s]; // here: the shares' bounds lie side by side
-        for (size_t c = begin; c < end; ++c) {
-            if (first[c] != c) {
-                link[c] = link[first[c]];
-                continue;
-            }
-            const uint32_t v = link[c], from = source[c], point = PointOf(mesh, from);
+        for (size_t v = begin; v < end; ++v) {
+            const uint32_t point = PointOf(mesh, from[v]);
             const Vec3 p = mesh.Point(point);
             for (size_t k = 0; k < 3; ++k) {
                 const auto f = static_cast<float>(p[k]);
-                out.positions[size_t{v} * 3 + k] = f;
+                out.positions[v * 3 + k] = f;
                 b[k] = std::min(b[k], static_cast<double>(f));
                 b[3 + k] = std::max(b[3 + k], static_cast<double>(f));
             }
-            const Normal& normal = mesh.normals[from >> 2][from & 3];
-            std::copy(normal.begin(), normal.end(), out.normals.begin() + static_cast<ptrdiff_t>(size_t{v} * 3));
             if (mesh.has_uv) {
-                const std::array<float, 2> uv = UvOf(mesh, from);
-                out.uvs[size_t{v} * 2] = uv[0];
-                out.uvs[size_t{v} * 2 + 1] = uv[1];
+                const std::array<float, 2> uv = UvOf(mesh, from[v]);
+                out.uvs[v * 2] = uv[0];
+                out.uvs[v * 2 + 1] = uv[1];
             }
             if (with_points) out.point_of[v] = point;
         }
@@ -290,8 +307,8 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
         }
 
     // Only the corners' vertices are needed from here.
-    LargeBuffer<uint32_t>().swap(first);
-    LargeBuffer<uint32_t>().swap(source);
+    LargeBuffer<uint32_t>().swap(from);
+    if (let_go != nullptr) LargeBuffer<TvPolygon>().swap(let_go->polygons);
     out.indices.resize(index_at[shares]);
     ForEachShare(shares, [&](size_t s) {
         const auto [begin, end] = ShareOf(n_polygons, shares, s);
@@ -312,6 +329,20 @@ SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t>
         }
     });
     return out;
+}
+
+} // namespace
+
+SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
+                                bool with_points)
+{
+    return Split(mesh, polygons, masks, with_points, nullptr);
+}
+
+SplitVertices SplitLastIntoVertices(ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
+                                    bool with_points)
+{
+    return Split(mesh, polygons, masks, with_points, &mesh);
 }
 
 } // namespace host::io

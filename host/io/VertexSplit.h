@@ -32,6 +32,12 @@ struct SplitVertices {
 SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t> polygons,
                                 std::span<const uint8_t> masks, bool with_points = false);
 
+// The same for the last group made of `mesh`: the mesh's normals are freed once the vertices
+// hold theirs, before the positions and texture coordinates take memory, and its polygons once
+// those are made. Both are empty after.
+SplitVertices SplitLastIntoVertices(ExportMesh& mesh, std::span<const int32_t> polygons,
+                                    std::span<const uint8_t> masks, bool with_points = false);
+
 } // namespace host::io
 
 #endif

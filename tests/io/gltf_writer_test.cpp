@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "host/io/GltfWriter.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TreeFiles.h"
 #include "host/engine/ZeroArea.h"
+#include "host/generate/Generator.h"
 
 namespace {
 
@@ -95,6 +98,87 @@ TEST(GltfWriter, DefaultTreeHasNamedWoodAndLeavesWithTheirMaterials)
             expected += host::engine::CountTriangles(std::span<const uint8_t>(&mask, 1));
         }
         EXPECT_EQ(Triangles(model, mesh), expected) << name;
+    }
+}
+
+// The bytes of `root` written as `name` in `dir`, the writer letting go of the tree or not.
+std::string WrittenBytes(host::Object& root, const TempFolder& dir, const std::string& name, bool let_go)
+{
+    host::io::GltfOptions options{dir.File(name), name.ends_with(".glb")};
+    if (let_go) options.let_go_of = &root;
+    host::io::OutputFiles files;
+    const auto written = host::io::WriteGltf(root, options, files);
+    EXPECT_TRUE(written.ok) << written.error;
+    std::string error;
+    EXPECT_TRUE(files.Commit(&error)) << error;
+    std::ifstream in(dir.File(name), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!name.ends_with(".glb")) bytes << std::ifstream(dir.File(host::io::GltfBufferPath(name)), std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+// Every polygon object below `object` (and it) holds nothing any more.
+void ExpectEmpty(const host::Object& object)
+{
+    if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(&object)) {
+        EXPECT_EQ(mesh->points().size(), 0u) << object.name();
+        EXPECT_EQ(mesh->polygons().size(), 0u) << object.name();
+        for (const auto& tag : object.tags())
+            if (const auto* uvw = dynamic_cast<const host::UVWTag*>(tag.get())) EXPECT_EQ(uvw->quads().size(), 0u);
+    }
+    for (const auto& child : object.children()) ExpectEmpty(*child);
+}
+
+// Four quads, two in a selection of the wood, one of the leaves, one in none: three groups of
+// one object, the first two made before the last, which lets the mesh go.
+std::unique_ptr<host::Object> ThreeGroupsAndAChild()
+{
+    std::vector<TvVector> points;
+    std::vector<TvPolygon> polygons;
+    std::vector<TvUVWQuad> uvw;
+    for (int32_t i = 0; i < 4; ++i) {
+        const auto x = static_cast<TvReal>(i);
+        points.insert(points.end(), {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0.5}, {x, 1, 0}});
+        polygons.push_back({4 * i, 4 * i + 1, 4 * i + 2, 4 * i + 3});
+        uvw.push_back({{0, 0, 0}, {0.25f * x, 0, 0}, {0.25f * x, 1, 0}, {0, 1, 0}});
+    }
+    auto shape = tolvo_test::MakeShape(points, polygons, uvw);
+    shape->set_name("shape");
+    AddPhong(*shape, 80);
+    auto wood = std::make_unique<host::SelectionTag>();
+    wood->set_name("tree");
+    wood->select().Add(0);
+    wood->select().Add(1);
+    auto leaves = std::make_unique<host::SelectionTag>();
+    leaves->set_name("leafs");
+    leaves->select().Add(2);
+    shape->AttachTag(std::move(wood));
+    shape->AttachTag(std::move(leaves));
+    auto child = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2, 2}});
+    child->set_name("child");
+    shape->AppendChild(std::move(child));
+    return Holding(std::move(shape));
+}
+
+TEST(GltfWriter, LettingGoOfTheTreeWritesTheSameBytesAndLeavesItsObjectsEmpty)
+{
+    const auto tree = tolvo_test::GrowInProcess(tolvo_test::EditionHasRoots() ? nlohmann::json{{"ROOT_ENABLE", true}} : nlohmann::json::object());
+    ASSERT_NE(tree.result, nullptr);
+    for (const char* name : {"tree.glb", "tree.gltf"}) {
+        SCOPED_TRACE(name);
+        for (const bool grown : {true, false}) {
+            // A build's result, as the command line lets go of it; and a shape of several groups.
+            std::unique_ptr<host::Object> shape = grown ? nullptr : ThreeGroupsAndAChild();
+            host::Object& root = grown ? *host::BuildGenerator(*tree.generator) : *shape;
+            TempFolder dir;
+            const std::string kept = WrittenBytes(root, dir, name, false);
+            const std::string let_go = WrittenBytes(root, dir, name, true);
+            EXPECT_GT(kept.size(), 1000u);
+            EXPECT_TRUE(kept == let_go) << (grown ? "grown tree" : "three groups");
+            ExpectEmpty(root);
+            if (grown) tree.generator->MarkDataChanged(); // the next pass grows it again
+        }
     }
 }
 

@@ -387,19 +387,28 @@ TEST_P(VertexSplitOnThreads, MakesTheVerticesOneThreadMakesInOrder)
     for (const uint32_t seed : {1u, 2u}) {
         const Mesh m = RandomMesh(c.points, c.polygons, c.uv, seed);
         const host::io::SplitVertices want = PlainSplit(m);
-        const host::io::SplitVertices got = host::io::SplitIntoVertices(m.mesh, m.group, m.masks, true);
-        ASSERT_EQ(got.vertex_count, want.vertex_count);
-        EXPECT_TRUE(SameBits(got.positions, want.positions));
-        EXPECT_TRUE(SameBits(got.normals, want.normals));
-        EXPECT_TRUE(SameBits(got.uvs, want.uvs));
-        EXPECT_TRUE(SameBits(got.indices, want.indices));
-        EXPECT_TRUE(SameBits(got.point_of, want.point_of));
-        for (size_t k = 0; k < 3; ++k) {
-            EXPECT_EQ(got.min[k], want.min[k]);
-            EXPECT_EQ(std::signbit(got.min[k]), std::signbit(want.min[k])) << "axis " << k;
-            EXPECT_EQ(got.max[k], want.max[k]);
-            EXPECT_EQ(std::signbit(got.max[k]), std::signbit(want.max[k])) << "axis " << k;
+        // The last group of a mesh lets go of the mesh's normals and polygons as it goes.
+        host::io::ExportMesh last = m.mesh;
+        for (const bool let_go : {false, true}) {
+            SCOPED_TRACE(let_go ? "the mesh let go of" : "the mesh kept");
+            const host::io::SplitVertices got = let_go ? host::io::SplitLastIntoVertices(last, m.group, m.masks, true)
+                                                       : host::io::SplitIntoVertices(m.mesh, m.group, m.masks, true);
+            ASSERT_EQ(got.vertex_count, want.vertex_count);
+            EXPECT_TRUE(SameBits(got.positions, want.positions));
+            EXPECT_TRUE(SameBits(got.normals, want.normals));
+            EXPECT_TRUE(SameBits(got.uvs, want.uvs));
+            EXPECT_TRUE(SameBits(got.indices, want.indices));
+            EXPECT_TRUE(SameBits(got.point_of, want.point_of));
+            for (size_t k = 0; k < 3; ++k) {
+                EXPECT_EQ(got.min[k], want.min[k]);
+                EXPECT_EQ(std::signbit(got.min[k]), std::signbit(want.min[k])) << "axis " << k;
+                EXPECT_EQ(got.max[k], want.max[k]);
+                EXPECT_EQ(std::signbit(got.max[k]), std::signbit(want.max[k])) << "axis " << k;
+            }
         }
+        EXPECT_TRUE(last.normals.empty());
+        EXPECT_TRUE(last.polygons.empty());
+        EXPECT_EQ(m.mesh.normals.size(), m.mesh.polygons.size()) << "the mesh of the other split keeps them";
     }
 }
 
