@@ -418,13 +418,14 @@ private:
         }
     }
 
-    // What the file's vertices were made from, which the writer does not read again.
+    // What the file's vertices were made from, which the writer does not read again. Its
+    // large blocks serve the arrays still to come.
     static void LetGoOfArrays(PolygonObject& object)
     {
-        object.points() = Array<TvVector>();
-        object.polygons() = Array<TvPolygon>();
+        object.points().LetGoForArrays();
+        object.polygons().LetGoForArrays();
         for (const auto& tag : object.tags()) {
-            if (auto* uvw = dynamic_cast<UVWTag*>(tag.get())) uvw->quads() = Array<TvUVWQuad>();
+            if (auto* uvw = dynamic_cast<UVWTag*>(tag.get())) uvw->quads().LetGoForArrays();
             if (auto* wind = dynamic_cast<engine::WindTag*>(tag.get())) std::vector<engine::WindPoint>().swap(wind->points);
         }
     }

@@ -69,6 +69,18 @@ public:
     std::span<T> span() { return {data_, size_}; }
     std::span<const T> span() const { return {data_, size_}; }
 
+    // Empties the array, its large block kept for the exporters' arrays (KeepForArrays) rather
+    // than given back: for an array that an export is done with, whose pages its next arrays
+    // can then take.
+    void LetGoForArrays()
+    {
+        if (large_ == 0) return Release();
+        KeepForArrays(data_, large_);
+        data_ = nullptr;
+        size_ = 0;
+        large_ = 0;
+    }
+
 private:
     void Release()
     {

@@ -179,6 +179,8 @@ void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
     KeepOrFree(block, MappedLength(bytes));
 }
 
+void KeepForArrays(void* block, std::size_t mapped) noexcept { KeepOrFree(block, mapped); }
+
 void WarmArrayBlock(std::size_t bytes)
 {
     std::size_t mapped = 0;
@@ -248,6 +250,7 @@ void* AllocateLargeBlock(std::size_t, std::size_t*, bool) { return nullptr; }
 void FreeLargeBlock(void*, std::size_t) {}
 void* AcquireArrayBlock(std::size_t) { return nullptr; }
 void ReleaseArrayBlock(void*, std::size_t) noexcept {}
+void KeepForArrays(void*, std::size_t) noexcept {}
 void WarmArrayBlock(std::size_t) {}
 ReuseArrayBlocks::ReuseArrayBlocks() {}
 ReuseArrayBlocks::~ReuseArrayBlocks() {}

@@ -41,6 +41,9 @@ void KeepBlocksUntilExit();
 // gives every kept block back. Null when the system refuses a new block.
 void* AcquireArrayBlock(std::size_t bytes);
 void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept;
+// A large block of AllocateLargeBlock's (`mapped` long) that its owner lets go of: kept for the
+// exporters' arrays as a let-go array block is, while a ReuseArrayBlocks lives; else given back.
+void KeepForArrays(void* block, std::size_t mapped) noexcept;
 
 // Maps a block of `bytes` on huge pages, touches every page of it, and keeps it for the arrays
 // of the export to come (while a ReuseArrayBlocks lives; else gives it back): run beside the

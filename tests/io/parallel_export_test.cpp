@@ -26,6 +26,7 @@
 #include "host/io/CornerNormals.h"
 #include "host/io/Parallel.h"
 #include "host/io/VertexSplit.h"
+#include "host/model/Array.h"
 #include "host/model/LargeBlock.h"
 
 namespace {
@@ -204,6 +205,30 @@ TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(static_cast<unsigned char*>(d)[bytes - 1], 0);
     host::ReleaseArrayBlock(d, bytes);
+}
+
+TEST(ReuseArrayBlocks, TakesTheLargeBlockOfAHostArrayLetGoOfWithinAnExport)
+{
+    if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    const size_t count = (size_t{8} << 20) / sizeof(TvVector);
+    const host::ReuseArrayBlocks reuse;
+    host::Array<TvVector> points;
+    ASSERT_TRUE(points.allocate(count));
+    void* const block = points.data();
+    points[count - 1] = {1, 2, 3};
+    points.LetGoForArrays();
+    EXPECT_EQ(points.size(), 0u);
+    EXPECT_EQ(points.data(), nullptr);
+    // The export's next array takes the host array's pages, holding what they held.
+    void* a = host::AcquireArrayBlock(count * sizeof(TvVector));
+    EXPECT_EQ(a, block);
+    EXPECT_EQ(static_cast<TvVector*>(a)[count - 1].y, 2);
+    host::ReleaseArrayBlock(a, count * sizeof(TvVector));
+    // A small array has no block of its own: it goes back to the heap as it came.
+    host::Array<TvVector> small;
+    ASSERT_TRUE(small.allocate(4));
+    small.LetGoForArrays();
+    EXPECT_EQ(small.size(), 0u);
 }
 
 TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
