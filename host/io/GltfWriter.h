@@ -43,7 +43,8 @@ struct GltfOptions {
     // The root itself, given by a caller with no more use for the tree: each polygon object's
     // points, polygons, texture coordinates and wind data are freed as soon as the file's
     // vertices are made from them, so that the next object's take that memory rather than add
-    // to it. The objects are left empty, whether the writing succeeds or not.
+    // to it. The objects the writer got to are left empty, whether the writing then succeeds
+    // or not.
     Object* let_go_of = nullptr;
 };
 
