@@ -1,5 +1,6 @@
 #include "host/model/LargeBlock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -156,17 +157,38 @@ void* AcquireArrayBlock(std::size_t bytes)
             if (length > want) g_kept.emplace_back(static_cast<char*>(block) + want, length - want);
             return block;
         }
-        // None holds it: the kept blocks go back before a new one comes, rather than add to
-        // the process's peak.
+        // None holds it: a new block, whose front takes the kept blocks' pages. mremap moves a
+        // range's pages as they are, without copying or faulting them, so only the rest of the
+        // new block is fresh memory, and the process's peak grows by no more than that.
         unfit.swap(g_kept);
     }
-    for (const auto& [block, length] : unfit) FreeLargeBlock(block, length);
     std::size_t mapped = 0;
     void* block = AllocateLargeBlock(bytes, &mapped, false);
     if (block == nullptr) {
+        for (const auto& [piece, length] : unfit) FreeLargeBlock(piece, length);
         std::lock_guard guard(g_kept_lock);
         --g_live_blocks;
+        return nullptr;
     }
+    // The largest first, for the fewest moves; a piece that cannot be moved (one made of the
+    // pages of several blocks spans several mappings) goes back, as does what no block needs.
+    std::sort(unfit.begin(), unfit.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::size_t filled = 0;
+    std::pair<void*, std::size_t> rest{nullptr, 0};
+    for (auto [piece, length] : unfit) {
+        const std::size_t take = std::min(length, mapped - filled);
+        if (take > 0 && mremap(piece, take, take, MREMAP_MAYMOVE | MREMAP_FIXED, static_cast<char*>(block) + filled) != MAP_FAILED) {
+            filled += take;
+            piece = static_cast<char*>(piece) + take;
+            length -= take;
+            if (length > 0) {
+                rest = {piece, length}; // the last piece moved: what it has beyond stays kept
+                continue;
+            }
+        }
+        if (length > 0) FreeLargeBlock(piece, length);
+    }
+    if (rest.second > 0) KeepOrFree(rest.first, rest.second);
     return block;
 }
 

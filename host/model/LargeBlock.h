@@ -37,8 +37,10 @@ void KeepBlocksUntilExit();
 
 // The blocks of the exporters' arrays: a block let go while a ReuseArrayBlocks lives is kept
 // and handed out again (in pieces of whole 2 MiB, holding what it held) rather than given back to
-// the system, whose fresh pages cost a fault and zeroing each; the last ReuseArrayBlocks to end
-// gives every kept block back. Null when the system refuses a new block.
+// the system, whose fresh pages cost a fault and zeroing each. An array that no kept block
+// holds gets a new block whose front takes the kept blocks' pages, moved there as they are.
+// The last ReuseArrayBlocks to end gives every kept block back. Null when the system refuses a
+// new block.
 void* AcquireArrayBlock(std::size_t bytes);
 void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept;
 // A large block of AllocateLargeBlock's (`mapped` long) that its owner lets go of: kept for the

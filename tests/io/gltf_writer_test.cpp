@@ -124,8 +124,11 @@ void ExpectEmpty(const host::Object& object)
     if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(&object)) {
         EXPECT_EQ(mesh->points().size(), 0u) << object.name();
         EXPECT_EQ(mesh->polygons().size(), 0u) << object.name();
-        for (const auto& tag : object.tags())
-            if (const auto* uvw = dynamic_cast<const host::UVWTag*>(tag.get())) EXPECT_EQ(uvw->quads().size(), 0u);
+        for (const auto& tag : object.tags()) {
+            if (const auto* uvw = dynamic_cast<const host::UVWTag*>(tag.get())) {
+                EXPECT_EQ(uvw->quads().size(), 0u);
+            }
+        }
     }
     for (const auto& child : object.children()) ExpectEmpty(*child);
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cmath>
+#include <set>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -205,6 +206,36 @@ TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(static_cast<unsigned char*>(d)[bytes - 1], 0);
     host::ReleaseArrayBlock(d, bytes);
+}
+
+TEST(ReuseArrayBlocks, AnArrayNoKeptBlockHoldsTakesTheKeptBlocksPages)
+{
+    if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    const size_t piece = size_t{4} << 20;
+    const host::ReuseArrayBlocks reuse;
+    // Two blocks of 4 MiB with a block between them, so that they cannot lie side by side.
+    void* a = host::AcquireArrayBlock(piece);
+    void* between = host::AcquireArrayBlock(piece);
+    void* b = host::AcquireArrayBlock(piece);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(between, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::memset(a, 0x11, piece);
+    std::memset(b, 0x22, piece);
+    host::ReleaseArrayBlock(a, piece);
+    host::ReleaseArrayBlock(b, piece);
+    // 10 MiB: both kept blocks' pages, then 2 MiB of fresh ones.
+    const size_t bytes = size_t{10} << 20;
+    auto* c = static_cast<unsigned char*>(host::AcquireArrayBlock(bytes));
+    ASSERT_NE(c, nullptr);
+    std::set<unsigned char> front{c[0], c[piece - 1], c[piece], c[2 * piece - 1]};
+    EXPECT_EQ(front, (std::set<unsigned char>{0x11, 0x22}));
+    EXPECT_EQ(c[0], c[piece - 1]) << "each 4 MiB of the front is one kept block's";
+    EXPECT_EQ(c[2 * piece], 0);
+    EXPECT_EQ(c[bytes - 1], 0);
+    std::memset(c, 0x33, bytes);
+    host::ReleaseArrayBlock(c, bytes);
+    host::ReleaseArrayBlock(between, piece);
 }
 
 TEST(ReuseArrayBlocks, TakesTheLargeBlockOfAHostArrayLetGoOfWithinAnExport)
