@@ -9,9 +9,10 @@
 // one write; tolvo writes a new file too (the last run's is removed first), and the same runs
 // replacing the file they find are shown beside. It prints the ratio beside the target ratio,
 // and the peak memory of the process (the child's maximum resident set) beside its budget: the
-// host's arrays of the tree plus 1.2 times the file. Then the default tree to .glb and `tolvo --version`, each against its time
-// target. Then one leaf of 200,000 quads on the same four points in every format, against the
-// same tree as .json: an exporter is to stay linear however many polygons share a point.
+// host's arrays of the tree plus 1.2 times the file. Then the default tree to .glb (a new file,
+// and replacing one beside) and `tolvo --version`, each against its time target. Then one leaf
+// of 200,000 quads on the same four points in every format, against the same tree as .json: an
+// exporter is to stay linear however many polygons share a point.
 // Figures are medians; on a shared machine they vary from run to run.
 #include <fcntl.h>
 #include <spawn.h>
@@ -29,7 +30,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tests/support/InProcess.h"
@@ -205,14 +205,28 @@ int main(int argc, char** argv)
         f.file = FileBytes(sub);
         if (keep.empty()) fs::remove_all(sub);
     }
-    std::vector<std::tuple<std::string, std::vector<std::string>, double, double>> small = {
-        {"default tree .glb", {tolvo, "grow", "-o", (folder / "default.glb").string()}, 5.0, 0.0},
-        {"tolvo --version", {tolvo, "--version"}, 2.0, 0.0}};
+    // As for the big tree, the default tree's runs write a new file, and the same number of runs
+    // in turn with them replace the file the one before left.
+    struct Small {
+        std::string name;
+        std::vector<std::string> args;
+        double target;
+        fs::path output; // empty: writes no file
+        double seconds = 0, replacing = 0;
+    };
+    const fs::path default_glb = folder / "default.glb";
+    std::vector<Small> small = {{"default tree .glb", {tolvo, "grow", "-o", default_glb.string()}, 5.0, default_glb},
+                                {"tolvo --version", {tolvo, "--version"}, 2.0, {}}};
     const int small_runs = std::max(runs * 6, 30);
-    for (auto& [name, args, target, seconds] : small) {
-        std::vector<double> times;
-        for (int i = 0; i < small_runs; ++i) times.push_back(Spawn(args).seconds);
-        seconds = Median(times);
+    for (Small& s : small) {
+        std::vector<double> times, replacing;
+        for (int i = 0; i < small_runs; ++i) {
+            if (!s.output.empty()) fs::remove(s.output);
+            times.push_back(Spawn(s.args).seconds);
+            if (!s.output.empty()) replacing.push_back(Spawn(s.args).seconds);
+        }
+        s.seconds = Median(times);
+        if (!replacing.empty()) s.replacing = Median(replacing);
     }
 
     // Per-corner normals were once found by walking every polygon around a point for every
@@ -256,9 +270,12 @@ int main(int argc, char** argv)
     std::printf("\n(floor: build %.1f ms in this process, host arrays %.1f MiB; the file's size as written)\n\n",
                 big.build_seconds * 1e3, MiB(big.array_bytes));
 
-    std::printf("%-18s %10s %10s\n", "start-up", "tolvo ms", "target ms");
-    for (const auto& [name, args, target, seconds] : small)
-        std::printf("%-18s %10.2f %10.2f\n", name.c_str(), seconds * 1e3, target);
+    std::printf("%-18s %10s %10s  %11s\n", "start-up", "tolvo ms", "target ms", "replacing ms");
+    for (const Small& s : small) {
+        std::printf("%-18s %10.2f %10.2f", s.name.c_str(), s.seconds * 1e3, s.target);
+        if (s.output.empty()) std::printf("\n");
+        else std::printf("  %11.2f\n", s.replacing * 1e3);
+    }
     std::printf("\n%-18s %10s %10s %7s\n", "shared points to", "tolvo ms", "json ms", "ratio");
     for (const auto& [ext, seconds] : shared)
         std::printf("%-18s %10.1f %10.1f %7.2f\n", ext.c_str(), seconds * 1e3, shared.front().second * 1e3,
