@@ -191,6 +191,9 @@ int main(int argc, char** argv)
         // run's files go first (not timed). Then the same runs over the files they left, as a
         // second run into the same name makes them: replacing a file costs the file system
         // more (the old file's blocks freed, the new one's written out at the rename).
+        // One run first, not timed: the first process after a pause finds the memory it takes
+        // colder than the next ones do (on a virtual machine, pages its host has to give again).
+        Spawn(args);
         std::vector<double> times, peaks, replacing;
         for (int i = 0; i < runs; ++i) {
             for (const auto& entry : fs::directory_iterator(sub)) fs::remove(entry.path());
@@ -219,6 +222,7 @@ int main(int argc, char** argv)
                                 {"tolvo --version", {tolvo, "--version"}, 2.0, {}}};
     const int small_runs = std::max(runs * 6, 30);
     for (Small& s : small) {
+        Spawn(s.args); // not timed, as above
         std::vector<double> times, replacing;
         for (int i = 0; i < small_runs; ++i) {
             if (!s.output.empty()) fs::remove(s.output);
