@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -79,10 +80,11 @@ public:
             } catch (const std::system_error&) {
             }
             current_ = &job;
-            ++generation_;
+            generation_.fetch_add(1);
         }
         work_.notify_all();
         Take(job);
+        SpinWhile([&] { return job.joined.load() != 0; });
         std::unique_lock lock(lock_);
         done_.wait(lock, [&] { return job.joined == 0; });
         current_ = nullptr;
@@ -91,14 +93,39 @@ public:
 
 private:
     static constexpr size_t kMaxWorkers = 32;
+    // How long a thread that waits for the pool looks for what it waits for before it sleeps:
+    // a step that follows the last one within this finds the threads awake. A thread woken
+    // from sleep starts late (on a virtual machine tens of microseconds or more), and the
+    // step waits for it.
+    static constexpr auto kSpin = std::chrono::microseconds(50);
 
     struct Job {
         size_t n = 0;
         void (*run)(const void*, size_t) = nullptr;
         const void* task = nullptr;
         std::atomic<size_t> next{0};
-        int joined = 0; // workers within the job, under lock_
+        std::atomic<int> joined{0}; // workers within the job; changed under lock_
     };
+
+    // Returns once `waiting()` is false or kSpin has passed.
+    template <class Waiting>
+    static void SpinWhile(const Waiting& waiting)
+    {
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        for (unsigned i = 0; waiting(); ++i) {
+            if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) return;
+            Pause();
+        }
+    }
+
+    static void Pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
 
     WorkerPool()
     {
@@ -123,8 +150,13 @@ private:
         unsigned long long seen = 0;
         std::unique_lock lock(lock_);
         for (;;) {
-            work_.wait(lock, [&] { return current_ != nullptr && generation_ != seen; });
-            seen = generation_;
+            if (generation_.load() == seen) {
+                lock.unlock();
+                SpinWhile([&] { return generation_.load() == seen; });
+                lock.lock();
+            }
+            work_.wait(lock, [&] { return current_ != nullptr && generation_.load() != seen; });
+            seen = generation_.load();
             Job& job = *current_;
             ++job.joined;
             lock.unlock();
@@ -138,7 +170,7 @@ private:
     std::mutex lock_;
     std::condition_variable work_, done_;
     Job* current_ = nullptr;
-    unsigned long long generation_ = 0;
+    std::atomic<unsigned long long> generation_{0}; // steps begun; changed under lock_
     size_t workers_ = 0;
 };
 
