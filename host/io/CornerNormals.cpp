@@ -16,7 +16,7 @@ Vec3 Add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] 
 double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // Unit length, or zero when there is no direction to keep.
-Vec3 Normalized(const Vec3& v)
+[[gnu::always_inline]] inline Vec3 Normalized(const Vec3& v)
 {
     const double length = std::sqrt(Dot(v, v));
     if (!(length > 1e-300) || !std::isfinite(length)) return {0, 0, 0};
@@ -262,19 +262,17 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
             };
             // The corner's normal within the angle of `own`, summed over the polygons in
             // ascending order; where none is left out, that sum is `all`, to the bit.
+            // Most corners leave none out: the sum is taken only where one is left out.
             auto within_normal = [&](const Vec3& own) {
+                const uint32_t* j = first;
+                while (j != last && (IsZero(face[*j]) || !(Dot(own, face[*j]) < min_cos))) ++j;
+                if (j == last) return finish_all(own);
                 Vec3 sum{0, 0, 0};
-                bool every = true;
-                for (const uint32_t* j = first; j != last; ++j) {
-                    const Vec3& other = face[*j];
-                    if (IsZero(other)) continue;
-                    if (Dot(own, other) < min_cos) {
-                        every = false;
-                        continue;
-                    }
-                    sum = Add(sum, other);
+                for (const uint32_t* k = first; k != last; ++k) {
+                    const Vec3& other = face[*k];
+                    if (!IsZero(other) && !(Dot(own, other) < min_cos)) sum = Add(sum, other);
                 }
-                return every ? finish_all(own) : finish(sum, own);
+                return finish(sum, own);
             };
 
             if (!shading.angle_limit || last - first <= 4) {
