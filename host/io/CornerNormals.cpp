@@ -264,14 +264,11 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
             // ascending order; where none is left out, that sum is `all`, to the bit.
             // Most corners leave none out: the sum is taken only where one is left out.
             auto within_normal = [&](const Vec3& own) {
-                const uint32_t* j = first;
-                while (j != last && (IsZero(face[*j]) || !(Dot(own, face[*j]) < min_cos))) ++j;
-                if (j == last) return finish_all(own);
+                auto left_out = [&](uint32_t j) { return !IsZero(face[j]) && Dot(own, face[j]) < min_cos; };
+                if (std::none_of(first, last, left_out)) return finish_all(own);
                 Vec3 sum{0, 0, 0};
-                for (const uint32_t* k = first; k != last; ++k) {
-                    const Vec3& other = face[*k];
-                    if (!IsZero(other) && !(Dot(own, other) < min_cos)) sum = Add(sum, other);
-                }
+                for (const uint32_t* j = first; j != last; ++j)
+                    if (!IsZero(face[*j]) && !left_out(*j)) sum = Add(sum, face[*j]);
                 return finish(sum, own);
             };
 

@@ -74,11 +74,8 @@ public:
     // can then take.
     void LetGoForArrays()
     {
-        if (large_ == 0) return Release();
-        KeepForArrays(data_, large_);
-        data_ = nullptr;
-        size_ = 0;
-        large_ = 0;
+        if (large_ != 0) KeepForArrays(std::exchange(data_, nullptr), std::exchange(large_, 0));
+        Release();
     }
 
 private:
