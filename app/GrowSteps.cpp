@@ -257,11 +257,8 @@ host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, co
                                 const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
                                 double scale, const EngineExport& engine, WrittenLevels* levels, host::Object* thrown_away)
 {
-    // The arrays one step lets go of are the next one's, rather than fresh memory. Not for
-    // OBJ: its text comes from the heap, which kept blocks cannot serve, and keeping them only
-    // raised its peak.
-    std::optional<host::ReuseArrayBlocks> reuse;
-    if (format != OutputFormat::Obj) reuse.emplace();
+    // The arrays one step lets go of are the next one's, rather than fresh memory.
+    const host::ReuseArrayBlocks reuse;
     const std::string generator_name = "Tolvo " TOLVO_VERSION;
     if (format == OutputFormat::Json)
         return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);

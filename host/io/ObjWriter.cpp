@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "host/platform/Paths.h"
 #include "host/engine/EngineScene.h"
 #include "host/engine/ZeroArea.h"
+#include "host/model/LargeBlock.h"
+
 
 namespace host::io {
 
@@ -78,70 +81,71 @@ struct NormalKey {
 // Keys in an array of their own, not zeroed: each is written before it is read.
 template <class Key>
 struct KeyList {
-    std::unique_ptr<Key[]> keys;
+    LargeBuffer<Key> keys;
     size_t size = 0;
     void Reset(size_t n)
     {
-        keys.reset(new Key[n]);
+        LargeBuffer<Key>().swap(keys);
+        keys.resize(n);
         size = n;
     }
     const Key& operator[](size_t i) const { return keys[i]; }
 };
 
+// Room for the slots of a table of at most `keys` keys: a power of 2, at least twice as many.
+size_t SlotRoom(size_t keys)
+{
+    size_t room = 1024;
+    while (room < 2 * keys) room *= 2;
+    return room;
+}
+
 // The distinct keys in the order they first came, each with its number from 0: open
-// addressing, at most half full. The keys' array is made once for the most keys the table is
-// to hold (the memory of what it never holds is never touched); the slots start small and
-// grow with the keys. They are zeroed by writing them rather than taken zeroed from the
-// system: a page first read and then written is faulted twice, and the second time every
-// thread's processor is interrupted to forget its old mapping.
+// addressing, at most half full, in arrays the caller gives: room for the most keys the table
+// is to hold, and SlotRoom of that many slots. The slots start small and grow with the keys,
+// and memory the table never reaches is never touched. They are zeroed by writing them rather
+// than taken zeroed from the system: a page first read and then written is faulted twice, and
+// the second time every thread's processor is interrupted to forget its old mapping.
 template <class Key>
 class Numbering {
 public:
-    explicit Numbering(size_t at_most)
+    Numbering(Key* keys, uint32_t* slots, size_t slot_room) : keys_(keys), slots_(slots)
     {
-        keys_.Reset(at_most);
-        keys_.size = 0;
-        Grow(1024);
+        Grow(std::min<size_t>(1024, slot_room));
     }
 
-    // The key's number.
+    // The key's number. The slots never outgrow their room: it holds twice the most keys.
     uint32_t Insert(const Key& key)
     {
-        if (2 * (keys_.size + 1) > mask_ + 1) Grow(2 * (mask_ + 1));
+        if (2 * (size_ + 1) > mask_ + 1) Grow(2 * (mask_ + 1));
         for (size_t at = key.Hash() & mask_;; at = (at + 1) & mask_) {
             const uint32_t slot = slots_[at]; // the key's number + 1; 0 for a free slot
             if (slot == 0) {
-                const auto number = static_cast<uint32_t>(keys_.size);
-                keys_.keys[keys_.size++] = key;
+                const auto number = static_cast<uint32_t>(size_);
+                keys_[size_++] = key;
                 slots_[at] = number + 1;
                 return number;
             }
             if (keys_[slot - 1] == key) return slot - 1;
         }
     }
-    size_t size() const { return keys_.size; }
-    // The keys by their numbers.
-    const Key* keys() const { return keys_.keys.get(); }
-    KeyList<Key> TakeKeys() { return std::move(keys_); }
-    // The keys stay; no more can be numbered.
-    void DropSlots() { slots_.reset(); }
+    size_t size() const { return size_; }
 
 private:
     void Grow(size_t slots)
     {
-        slots_.reset();
-        slots_.reset(new uint32_t[slots]());
+        std::fill(slots_, slots_ + slots, 0u);
         mask_ = slots - 1;
-        for (size_t i = 0; i < keys_.size; ++i) {
+        for (size_t i = 0; i < size_; ++i) {
             size_t at = keys_[i].Hash() & mask_;
             while (slots_[at] != 0) at = (at + 1) & mask_;
             slots_[at] = static_cast<uint32_t>(i + 1);
         }
     }
 
-    KeyList<Key> keys_;
-    std::unique_ptr<uint32_t[]> slots_;
-    size_t mask_ = 0;
+    Key* keys_;
+    uint32_t* slots_;
+    size_t size_ = 0, mask_ = 0;
 };
 
 // How many of the items numbered below go to each thread, at least; and how many threads.
@@ -164,7 +168,7 @@ void NumberInParts(const KeyAt& key, size_t n, uint32_t* number, KeyList<Key>& d
     auto slice_end = [n, per_slice](size_t s) { return std::min(n, (s + 1) * per_slice); };
 
     // Which part each item's key is in, and how many items of each part each slice holds.
-    std::unique_ptr<uint8_t[]> part(new uint8_t[n]);
+    LargeBuffer<uint8_t> part(n);
     std::vector<std::vector<size_t>> in_slice(slices, std::vector<size_t>(parts, 0));
     ForEachShare(slices, [&](size_t s) {
         for (size_t i = s * per_slice; i < slice_end(s); ++i) {
@@ -173,28 +177,41 @@ void NumberInParts(const KeyAt& key, size_t n, uint32_t* number, KeyList<Key>& d
         }
     });
 
-    // Per part, for each of its items in order, the first item with the same key; and per
-    // part, how many first items each slice holds.
-    std::vector<std::unique_ptr<uint32_t[]>> first_of(parts);
-    std::vector<std::vector<size_t>> firsts(parts, std::vector<size_t>(slices, 0));
-    ForEachShare(parts, [&](size_t p) {
+    // Where each part's items begin in the run of all parts' items, one part after the other,
+    // and where its slots begin.
+    std::vector<size_t> item_at(parts + 1, 0), slot_at(parts + 1, 0);
+    for (size_t p = 0; p < parts; ++p) {
         size_t items = 0;
         for (size_t s = 0; s < slices; ++s) items += in_slice[s][p];
-        first_of[p].reset(new uint32_t[items]);
-        Numbering<Key> table(items);
-        std::vector<uint32_t> first_item; // per key of the table
-        uint32_t* out = first_of[p].get();
-        for (size_t s = 0; s < slices; ++s)
-            for (size_t i = s * per_slice; i < slice_end(s); ++i) {
-                if (part[i] != p) continue;
-                const uint32_t number_in_part = table.Insert(key(i));
-                if (number_in_part == first_item.size()) {
-                    first_item.push_back(static_cast<uint32_t>(i));
-                    ++firsts[p][s];
+        item_at[p + 1] = item_at[p] + items;
+        slot_at[p + 1] = slot_at[p] + SlotRoom(items);
+    }
+
+    // Per part, for each of its items in order, the first item with the same key; and per
+    // part, how many first items each slice holds.
+    LargeBuffer<uint32_t> first_of(n);
+    std::vector<std::vector<size_t>> firsts(parts, std::vector<size_t>(slices, 0));
+    {
+        LargeBuffer<Key> part_keys(n);
+        LargeBuffer<uint32_t> slots(slot_at[parts]);
+        LargeBuffer<uint32_t> first_items(n); // per key of a part's table, its first item
+        ForEachShare(parts, [&](size_t p) {
+            Numbering<Key> table(part_keys.data() + item_at[p], slots.data() + slot_at[p], slot_at[p + 1] - slot_at[p]);
+            uint32_t* const first_item = first_items.data() + item_at[p];
+            size_t keys = 0;
+            uint32_t* out = first_of.data() + item_at[p];
+            for (size_t s = 0; s < slices; ++s)
+                for (size_t i = s * per_slice; i < slice_end(s); ++i) {
+                    if (part[i] != p) continue;
+                    const uint32_t number_in_part = table.Insert(key(i));
+                    if (number_in_part == keys) {
+                        first_item[keys++] = static_cast<uint32_t>(i);
+                        ++firsts[p][s];
+                    }
+                    *out++ = first_item[number_in_part];
                 }
-                *out++ = first_item[number_in_part];
-            }
-    });
+        });
+    }
 
     size_t total = 0;
     std::vector<size_t> rank_before(slices); // first items before each slice
@@ -207,15 +224,15 @@ void NumberInParts(const KeyAt& key, size_t n, uint32_t* number, KeyList<Key>& d
     // A first item takes the next number; another takes its first item's, which a slice
     // before may not have yet: those are left to a last pass, marked.
     constexpr uint32_t kLater = UINT32_MAX;
-    std::unique_ptr<uint32_t[]> later(new uint32_t[n]);
+    LargeBuffer<uint32_t> later(n);
     ForEachShare(slices, [&](size_t s) {
-        std::vector<size_t> cursor(parts, 0);
+        std::vector<size_t> cursor(item_at.begin(), item_at.end() - 1);
         for (size_t before = 0; before < s; ++before)
             for (size_t p = 0; p < parts; ++p) cursor[p] += in_slice[before][p];
         size_t rank = rank_before[s];
         const size_t begin = s * per_slice;
         for (size_t i = begin; i < slice_end(s); ++i) {
-            const uint32_t f = first_of[part[i]][cursor[part[i]]++];
+            const uint32_t f = first_of[cursor[part[i]]++];
             if (f == i) {
                 number[i] = static_cast<uint32_t>(rank);
                 distinct.keys[rank++] = key(i);
@@ -243,33 +260,38 @@ void NumberFirstSeen(size_t n, const KeyOf& key_of, uint32_t* number, KeyList<Ke
 {
     const size_t slices = SlicesFor(n);
     const size_t per_slice = (n + slices - 1) / slices;
-    std::vector<std::unique_ptr<Numbering<Key>>> tables(slices);
-    ForEachShare(slices, [&](size_t s) {
-        const size_t begin = std::min(n, s * per_slice), end = std::min(n, (s + 1) * per_slice);
-        tables[s] = std::make_unique<Numbering<Key>>(end - begin);
-        for (size_t i = begin; i < end; ++i) number[i] = tables[s]->Insert(key_of(i));
-    });
+    auto slice_begin = [n, per_slice](size_t s) { return std::min(n, s * per_slice); };
+    // Each slice's distinct keys from its first item on, and its table's slots.
+    LargeBuffer<Key> keys(n);
+    std::vector<size_t> count(slices);
+    {
+        const size_t room = SlotRoom(per_slice);
+        LargeBuffer<uint32_t> slots(slices * room);
+        ForEachShare(slices, [&](size_t s) {
+            const size_t begin = slice_begin(s), end = slice_begin(s + 1);
+            Numbering<Key> table(keys.data() + begin, slots.data() + s * room, room);
+            for (size_t i = begin; i < end; ++i) number[i] = table.Insert(key_of(i));
+            count[s] = table.size();
+        });
+    }
     if (slices == 1) {
-        distinct = tables[0]->TakeKeys();
+        distinct.keys = std::move(keys);
+        distinct.size = count[0];
         return;
     }
     std::vector<size_t> offset(slices + 1, 0); // of each slice's keys in the run of them
-    for (size_t s = 0; s < slices; ++s) {
-        offset[s + 1] = offset[s] + tables[s]->size();
-        tables[s]->DropSlots();
-    }
+    for (size_t s = 0; s < slices; ++s) offset[s + 1] = offset[s] + count[s];
     const size_t m = offset[slices];
-    std::unique_ptr<uint32_t[]> number_of_key(new uint32_t[m]);
+    LargeBuffer<uint32_t> number_of_key(m);
     NumberInParts(
-        [&tables, &offset](size_t j) -> const Key& {
+        [&keys, &offset, &slice_begin](size_t j) -> const Key& {
             const auto s = static_cast<size_t>(std::upper_bound(offset.begin(), offset.end(), j) - offset.begin()) - 1;
-            return tables[s]->keys()[j - offset[s]];
+            return keys[slice_begin(s) + (j - offset[s])];
         },
-        m, number_of_key.get(), distinct);
-    tables.clear();
+        m, number_of_key.data(), distinct);
+    LargeBuffer<Key>().swap(keys);
     ForEachShare(slices, [&](size_t s) {
-        for (size_t i = s * per_slice; i < std::min(n, (s + 1) * per_slice); ++i)
-            number[i] = number_of_key[offset[s] + number[i]];
+        for (size_t i = slice_begin(s); i < slice_begin(s + 1); ++i) number[i] = number_of_key[offset[s] + number[i]];
     });
 }
 
@@ -302,11 +324,19 @@ public:
         Tally total;
         if (n == 0) return total;
         if (!text_.empty()) Flush();
-        if (sets_[0].empty())
+        if (sets_[0].empty()) {
+            // One block for all the slices: not zeroed, a page is first touched by the thread
+            // that makes its text.
+            text_memory_.resize(2 * kSlices * (kSliceBytes + kMaxLine));
+            char* at = text_memory_.data();
             for (std::vector<Slice>& set : sets_) {
                 set.resize(kSlices);
-                for (Slice& slice : set) slice.text.reset(new char[kSliceBytes + kMaxLine]);
+                for (Slice& slice : set) {
+                    slice.text = at;
+                    at += kSliceBytes + kMaxLine;
+                }
             }
+        }
         const size_t per_slice = kSliceBytes / std::clamp<size_t>(max_line, 1, kMaxLine);
         for (size_t begin = 0; begin < n;) {
             const size_t count = std::min(n - begin, per_slice * kSlices);
@@ -319,7 +349,7 @@ public:
                     WritePending();
                     return;
                 }
-                char* const text = fill[task].text.get();
+                char* const text = fill[task].text;
                 char* at = text;
                 const size_t end = std::min(begin + count, begin + (task + 1) * per_slice);
                 Tally& tally = fill[task].tally;
@@ -342,6 +372,13 @@ public:
         return total;
     }
 
+    // The memory of the text, once it is all in the file.
+    void LetGoOfText()
+    {
+        LargeBuffer<char>().swap(text_memory_);
+        sets_ = {};
+    }
+
     // Everything made so far to the file.
     void Flush()
     {
@@ -354,11 +391,11 @@ private:
     // Each slice of a round holds this much text (and room for the longest line beyond it, as
     // a number is written into room for the longest number); a round has up to kSlices
     // slices, and there are two sets of them: the one being made and the one being written.
-    static constexpr size_t kSliceBytes = size_t{1} << 19;
+    static constexpr size_t kSliceBytes = size_t{1} << 18;
     static constexpr size_t kSlices = 12;
 
     struct Slice {
-        std::unique_ptr<char[]> text; // not zeroed: a page is first touched by the thread that makes its text
+        char* text = nullptr; // in text_memory_
         size_t length = 0;
         Tally tally;
     };
@@ -367,12 +404,13 @@ private:
     void WritePending()
     {
         const std::vector<Slice>& made = sets_[(round_ + 1) % 2];
-        for (size_t k = 0; k < pending_; ++k) out_.write(made[k].text.get(), static_cast<std::streamsize>(made[k].length));
+        for (size_t k = 0; k < pending_; ++k) out_.write(made[k].text, static_cast<std::streamsize>(made[k].length));
         pending_ = 0;
     }
 
     std::ostream& out_;
     std::string text_;
+    LargeBuffer<char> text_memory_;
     std::array<std::vector<Slice>, 2> sets_;
     size_t round_ = 0;   // rounds made; the last one's slices are in sets_[(round_ + 1) % 2]
     size_t pending_ = 0; // slices of the last round not yet written
@@ -421,46 +459,81 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         if (!group.empty()) t += "g " + OneLine(group, "tree") + "\n";
     }
 
+    // An object made ready for its lines: its mesh, and per polygon corner (4 i + k) the index
+    // (from 0 within the object) of its vt and vn, the distinct values numbered in the order
+    // they first come.
+    struct Numbered {
+        std::optional<ExportMesh> mesh;
+        LargeBuffer<uint32_t> vt_of, vn_of;
+        KeyList<UvKey> vts;
+        KeyList<NormalKey> vns;
+        std::string error; // why there is no mesh
+    };
+    // The mesh, or the reason it cannot be written.
+    auto prepare = [&options](const PolygonObject& object, Numbered& ready) {
+        ready.mesh = PrepareMesh(object, &ready.error);
+        if (!ready.mesh) return;
+        ready.mesh->scale = options.scale;
+        if (4 * ready.mesh->polygons.size() >= UINT32_MAX) {
+            ready.mesh.reset();
+            ready.error = "\"" + object.name() + "\" has too many polygons for an OBJ file";
+        }
+    };
+    auto number_uvs = [](Numbered& ready) {
+        const ExportMesh& mesh = *ready.mesh;
+        if (!mesh.has_uv) return;
+        const size_t n_corners = 4 * mesh.polygons.size();
+        ready.vt_of.resize(n_corners);
+        NumberFirstSeen(
+            n_corners,
+            [&mesh](size_t c) {
+                // OBJ's v grows upward from the bottom of the image; the host's downward.
+                const Vec2 host_uv = mesh.Uv(c / 4, static_cast<int>(c % 4));
+                const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
+                return UvKey{DoubleKey(u), DoubleKey(v)};
+            },
+            ready.vt_of.data(), ready.vts);
+    };
+    auto number_normals = [](Numbered& ready) {
+        ExportMesh& mesh = *ready.mesh;
+        const size_t n_corners = 4 * mesh.polygons.size();
+        ready.vn_of.resize(n_corners);
+        NumberFirstSeen(
+            n_corners,
+            [&mesh](size_t c) {
+                const Normal& n = mesh.normals[c / 4][c % 4];
+                return NormalKey{FloatKey(n[0]), FloatKey(n[1]), FloatKey(n[2])};
+            },
+            ready.vn_of.data(), ready.vns);
+        // The lines take the normals by their numbers.
+        LargeBuffer<std::array<Normal, 4>>().swap(mesh.normals);
+    };
+    // The next object made ready while the lines of one before are made and written: the
+    // file takes most of that time, and most threads wait for it.
+    auto make_ready = [&](const PolygonObject& object, Numbered& ready) {
+        prepare(object, ready);
+        if (ready.mesh) RunBeside([&] { number_normals(ready); }, [&] { number_uvs(ready); });
+    };
+
     std::vector<std::string> materials; // in the order of first use
     // OBJ numbers its v, vt and vn lines from 1 across the whole file.
     size_t v_base = 1, vt_base = 1, vn_base = 1;
-    for (const PolygonObject* object : objects) {
-        auto prepared = PrepareMesh(*object, &error);
-        if (!prepared) return WriteResult::Failure(error);
-        prepared->scale = options.scale;
-        const ExportMesh& mesh = *prepared;
+    Numbered ready, next;
+    bool numbered = false; // whether `ready` was made ready beside the object before
+    // Once the last object is numbered, no more arrays are made: what is let go from then on
+    // (the objects before, and the last one and the text at the end) goes back to the
+    // system beside the writing, rather than at the process's exit, which the caller waits for.
+    std::optional<GiveBackBeside> give_back;
+    for (size_t at = 0; at < objects.size(); ++at) {
+        const PolygonObject* object = objects[at];
+        if (!numbered) prepare(*object, ready);
+        if (!ready.mesh) return WriteResult::Failure(ready.error);
+        const ExportMesh& mesh = *ready.mesh;
         const bool has_uv = mesh.has_uv;
-        const size_t n_polygons = mesh.polygons.size();
-
-        // Per polygon corner (4 i + k), the index (from 0 within the object) of its vt and vn:
-        // the distinct values numbered in the order they first come.
-        const size_t n_corners = 4 * n_polygons;
-        if (n_corners >= UINT32_MAX) return WriteResult::Failure("\"" + object->name() + "\" has too many polygons for an OBJ file");
-        std::unique_ptr<uint32_t[]> vt_of(new uint32_t[has_uv ? n_corners : 0]);
-        std::unique_ptr<uint32_t[]> vn_of(new uint32_t[n_corners]);
-        KeyList<UvKey> vts;
-        KeyList<NormalKey> vns;
-        auto number_uvs = [&] {
-            if (!has_uv) return;
-            NumberFirstSeen(
-                n_corners,
-                [&mesh](size_t c) {
-                    // OBJ's v grows upward from the bottom of the image; the host's downward.
-                    const Vec2 host_uv = mesh.Uv(c / 4, static_cast<int>(c % 4));
-                    const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
-                    return UvKey{DoubleKey(u), DoubleKey(v)};
-                },
-                vt_of.get(), vts);
-        };
-        auto number_normals = [&] {
-            NumberFirstSeen(
-                n_corners,
-                [&mesh](size_t c) {
-                    const Normal& n = mesh.normals[c / 4][c % 4];
-                    return NormalKey{FloatKey(n[0]), FloatKey(n[1]), FloatKey(n[2])};
-                },
-                vn_of.get(), vns);
-        };
+        const LargeBuffer<uint32_t>& vt_of = ready.vt_of;
+        const LargeBuffer<uint32_t>& vn_of = ready.vn_of;
+        const KeyList<UvKey>& vts = ready.vts;
+        const KeyList<NormalKey>& vns = ready.vns;
 
         t += "o " + OneLine(object->name(), "object") + "\n";
         // Each number in the precision the host holds it, in the fewest digits that read back
@@ -481,81 +554,95 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         // The file takes the points while the corners are numbered: what it takes in is most
         // of the time of writing it. The points' text keeps the worker pool: its rounds are
         // many short steps over threads, which would each start threads of their own.
-        RunBeside(write_points, number_normals, number_uvs);
-        obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
-            *at++ = 'v';
-            *at++ = 't';
-            for (uint64_t bits : {vts[i].u, vts[i].v}) {
-                double value = 0;
-                std::memcpy(&value, &bits, sizeof value);
-                *at++ = ' ';
-                at = WriteCoordinate(at, static_cast<TvReal>(value));
-            }
-            *at++ = '\n';
-            return at;
-        });
-        // Single precision is plenty for a direction, and keeps the file small.
-        obj.Lines(vns.size, 3 * kNumber + 5, nullptr, [&vns](size_t i, char* at) {
-            *at++ = 'v';
-            *at++ = 'n';
-            for (uint32_t bits : {vns[i].x, vns[i].y, vns[i].z}) {
-                float value = 0;
-                std::memcpy(&value, &bits, sizeof value);
-                *at++ = ' ';
-                at = WriteShortest(at, value);
-            }
-            *at++ = '\n';
-            return at;
-        });
+        const bool last = at + 1 == objects.size();
+        if (numbered && last) give_back.emplace();
+        if (numbered) write_points();
+        else RunBeside(write_points, [&] { number_normals(ready); }, [&] { number_uvs(ready); });
+        if (!give_back && last) give_back.emplace();
 
-        // A face's corners as v/vt/vn, each number at most as long as the last one's.
-        const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size,
-                     vn_last = vn_base + vns.size;
-        const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
-        const bool leaves = engine::IsLeaves(*object);
-        for (const PolygonGroup& group : mesh.groups) {
-            const MaterialLook look = MaterialFor(group.selection);
-            if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
-                materials.push_back(group.selection);
-            t += "usemtl " + OneLine(look.name, "default") + "\n";
-            const auto tally = obj.Lines(group.polygons.size(), max_face, options.progress, [&](size_t j, char* at, ObjText::Tally& counted) {
-                const auto i = static_cast<size_t>(group.polygons[j]);
-                const TvPolygon& p = mesh.polygons[i];
-                // Judged as the file holds the corners, in its units (ZeroArea.h).
-                const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
-                const size_t kept = engine::CountTriangles(std::span<const uint8_t>(&area, 1));
-                counted.kept += kept;
-                counted.left_out += engine::TrianglesOf(p) - kept;
-                if (area == 0) return at;
-                // The corners written: all, or those of the one triangle with an area.
-                static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
-                const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
-                const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
-                const int corners = IsTriangle(p) || !whole ? 3 : 4;
-                *at++ = 'f';
-                for (int n = 0; n < corners; ++n) {
-                    const int k = order[n];
-                    const auto kk = static_cast<size_t>(k);
+        auto write_rest = [&] {
+            obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
+                *at++ = 'v';
+                *at++ = 't';
+                for (uint64_t bits : {vts[i].u, vts[i].v}) {
+                    double value = 0;
+                    std::memcpy(&value, &bits, sizeof value);
                     *at++ = ' ';
-                    at = WriteShortest(at, v_base + static_cast<size_t>(CornerOf(p, k)));
-                    *at++ = '/';
-                    if (has_uv) at = WriteShortest(at, vt_base + vt_of[4 * i + kk]);
-                    *at++ = '/';
-                    at = WriteShortest(at, vn_base + vn_of[4 * i + kk]);
+                    at = WriteCoordinate(at, static_cast<TvReal>(value));
                 }
                 *at++ = '\n';
                 return at;
             });
-            if (options.counted != nullptr) {
-                (leaves ? options.counted->leaves : options.counted->wood) += tally.kept;
-                options.counted->left_out += tally.left_out;
+            // Single precision is plenty for a direction, and keeps the file small.
+            obj.Lines(vns.size, 3 * kNumber + 5, nullptr, [&vns](size_t i, char* at) {
+                *at++ = 'v';
+                *at++ = 'n';
+                for (uint32_t bits : {vns[i].x, vns[i].y, vns[i].z}) {
+                    float value = 0;
+                    std::memcpy(&value, &bits, sizeof value);
+                    *at++ = ' ';
+                    at = WriteShortest(at, value);
+                }
+                *at++ = '\n';
+                return at;
+            });
+
+            // A face's corners as v/vt/vn, each number at most as long as the last one's.
+            const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size,
+                         vn_last = vn_base + vns.size;
+            const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
+            const bool leaves = engine::IsLeaves(*object);
+            for (const PolygonGroup& group : mesh.groups) {
+                const MaterialLook look = MaterialFor(group.selection);
+                if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
+                    materials.push_back(group.selection);
+                t += "usemtl " + OneLine(look.name, "default") + "\n";
+                const auto tally = obj.Lines(group.polygons.size(), max_face, options.progress, [&](size_t j, char* at, ObjText::Tally& counted) {
+                    const auto i = static_cast<size_t>(group.polygons[j]);
+                    const TvPolygon& p = mesh.polygons[i];
+                    // Judged as the file holds the corners, in its units (ZeroArea.h).
+                    const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
+                    const size_t kept = engine::CountTriangles(std::span<const uint8_t>(&area, 1));
+                    counted.kept += kept;
+                    counted.left_out += engine::TrianglesOf(p) - kept;
+                    if (area == 0) return at;
+                    // The corners written: all, or those of the one triangle with an area.
+                    static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
+                    const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
+                    const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
+                    const int corners = IsTriangle(p) || !whole ? 3 : 4;
+                    *at++ = 'f';
+                    for (int n = 0; n < corners; ++n) {
+                        const int k = order[n];
+                        const auto kk = static_cast<size_t>(k);
+                        *at++ = ' ';
+                        at = WriteShortest(at, v_base + static_cast<size_t>(CornerOf(p, k)));
+                        *at++ = '/';
+                        if (has_uv) at = WriteShortest(at, vt_base + vt_of[4 * i + kk]);
+                        *at++ = '/';
+                        at = WriteShortest(at, vn_base + vn_of[4 * i + kk]);
+                    }
+                    *at++ = '\n';
+                    return at;
+                });
+                if (options.counted != nullptr) {
+                    (leaves ? options.counted->leaves : options.counted->wood) += tally.kept;
+                    options.counted->left_out += tally.left_out;
+                }
             }
-        }
+        };
+        numbered = !last;
+        if (numbered) RunBeside(write_rest, [&] { make_ready(*objects[at + 1], next); });
+        else write_rest();
         v_base += mesh.point_count();
         vt_base += vts.size;
         vn_base += vns.size;
+        ready = std::move(next);
+        next = Numbered{};
     }
     obj.Flush();
+    obj.LetGoOfText();
+    give_back.reset();
 
     // Texture files beside the .obj, named in the .mtl by their file names.
     const bool textured = options.textures != nullptr && !options.textures->empty();

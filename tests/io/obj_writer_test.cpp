@@ -2,6 +2,7 @@
 // faces as quads and triangles.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <sstream>
@@ -180,6 +181,106 @@ TEST(ObjWriter, SharedValuesAreNumberedInTheOrderTheyFirstComeAcrossALongMesh)
     }
     EXPECT_EQ(next_vt, vt.size() + 1);
     EXPECT_EQ(next_vn, vn.size() + 1);
+}
+
+// Per object of a file: its v, vt and vn lines, and its faces with every number less the
+// count of its kind before the object, so that a file holding several objects can be
+// compared with files of each alone.
+std::vector<std::vector<std::string>> ObjectsOf(const std::string& text)
+{
+    std::vector<std::vector<std::string>> objects;
+    std::array<size_t, 3> before{}, seen{}; // v, vt and vn lines before the object, and so far
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string head;
+        words >> head;
+        if (head == "o") {
+            before = seen;
+            objects.emplace_back();
+            continue;
+        }
+        if (objects.empty()) continue;
+        if (head == "v" || head == "vt" || head == "vn") {
+            ++seen[head == "v" ? 0 : head == "vt" ? 1 : 2];
+            objects.back().push_back(line);
+        } else if (head == "f") {
+            std::string face = "f";
+            for (std::string corner; words >> corner;) {
+                std::istringstream numbers(corner);
+                face += ' ';
+                std::string number;
+                for (size_t k = 0; std::getline(numbers, number, '/'); ++k) {
+                    if (k != 0) face += '/';
+                    if (!number.empty()) face += std::to_string(std::stoul(number) - before[k]);
+                }
+            }
+            objects.back().push_back(face);
+        }
+    }
+    return objects;
+}
+
+// Each object is made ready for its lines while the one before is written: in a file of
+// several objects each must come out as a file of it alone holds it, its numbers counted on
+// from those before it.
+TEST(ObjWriter, EveryObjectOfSeveralIsWrittenAsItIsAlone)
+{
+    // Strips of quads of different lengths, bends and texture coordinates.
+    auto shape = [](int k) {
+        const int quads = 3000 + 1000 * k;
+        std::vector<TvVector> points;
+        for (int j = 0; j <= quads; ++j) {
+            const auto height = static_cast<TvReal>((j * (k + 1)) % 5);
+            points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k)});
+            points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k + 1)});
+        }
+        std::vector<TvPolygon> polygons;
+        std::vector<TvUVWQuad> uvw;
+        for (int i = 0; i < quads; ++i) {
+            polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+            const auto u = static_cast<TvReal>(i % (3 + k)) / 16;
+            uvw.push_back({{u, 0, 0}, {u, 0.25, 0}, {u, 0.5, 0}, {u, 0.75, 0}});
+        }
+        auto made = tolvo_test::MakeShape(points, polygons, uvw);
+        made->set_name("strip " + std::to_string(k));
+        return made;
+    };
+    constexpr int kShapes = 3;
+    auto all = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+    for (int k = 0; k < kShapes; ++k) all->AppendChild(shape(k));
+    TempFolder dir;
+    const auto together = ObjectsOf(Export(*all, dir));
+    ASSERT_EQ(together.size(), static_cast<size_t>(kShapes));
+    for (int k = 0; k < kShapes; ++k) {
+        auto alone = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+        alone->AppendChild(shape(k));
+        TempFolder own;
+        const auto lone = ObjectsOf(Export(*alone, own));
+        ASSERT_EQ(lone.size(), 1u);
+        EXPECT_EQ(together[static_cast<size_t>(k)], lone[0]) << "strip " << k;
+    }
+}
+
+// The objects after the first are made ready while the first is written: one that cannot be
+// written still fails the file, with its reason, and leaves no file.
+TEST(ObjWriter, AnObjectAfterTheFirstThatCannotBeWrittenFailsTheFile)
+{
+    auto good = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2, 2}});
+    good->set_name("stem");
+    auto bad = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 7, 7}});
+    bad->set_name("leaf");
+    auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+    root->AppendChild(std::move(good));
+    root->AppendChild(std::move(bad));
+    TempFolder dir;
+    {
+        host::io::OutputFiles files;
+        const auto written = host::io::WriteObj(*root, {dir.File("tree.obj")}, files);
+        EXPECT_FALSE(written.ok);
+        EXPECT_EQ(written.error, "polygon 0 of \"leaf\" names point 7, which the object does not have");
+    }
+    EXPECT_TRUE(dir.Names().empty());
 }
 
 } // namespace
