@@ -80,6 +80,7 @@ struct Primitive {
     // and the same packed into a colour of 4 bytes.
     LargeVector<float> wind_level, wind_position, wind_phase;
     LargeVector<uint8_t> wind_colour;
+    std::string selection; // of the polygon group, whose material the primitive takes
     int material = 0;
     std::vector<Attribute> attributes;
     int index_view = -1;
@@ -133,6 +134,15 @@ public:
         if (!children.empty()) node["children"] = std::move(children);
         nodes_.push_back(std::move(node));
         return static_cast<int>(nodes_.size() - 1);
+    }
+
+    // Finishes the last mesh made: after the last AddNode, before the views are read.
+    void Finish()
+    {
+        if (pending_ < 0) return;
+        MeshRecord& record = meshes_[static_cast<size_t>(pending_)];
+        for (Primitive& p : record.primitives) FinishPrimitive(p);
+        LayOutMesh(record);
     }
 
     // The JSON of the file; with `buffer_uri`, the buffer is named as a file of that URI.
@@ -294,10 +304,44 @@ private:
         return index;
     }
 
+    // The mesh's vertices are made while the mesh before is finished (its tangents), which reads
+    // nothing of this one; then the one before is laid out, and this one is left to finish.
+    // Materials, and the images that come with them, are made as the meshes are laid out, in
+    // their order.
     int AddMesh(const PolygonObject& object, PolygonObject* own, std::string* error)
     {
+        MeshRecord record;
+        bool made = false;
+        if (pending_ < 0) {
+            made = MakeMesh(object, own, record, error);
+        } else {
+            MeshRecord& before = meshes_[static_cast<size_t>(pending_)];
+            RunBeside([&] { made = MakeMesh(object, own, record, error); },
+                      [&] {
+                          for (Primitive& p : before.primitives) FinishPrimitive(p);
+                      });
+            LayOutMesh(before);
+            pending_ = -1;
+        }
+        if (!made) return -1;
+        meshes_.push_back(std::move(record));
+        pending_ = static_cast<int>(meshes_.size() - 1);
+        return pending_;
+    }
+
+    void LayOutMesh(MeshRecord& record)
+    {
+        for (Primitive& p : record.primitives) {
+            p.material = Material(p.selection);
+            LayOut(p);
+        }
+    }
+
+    // The vertices of the object's mesh, in `record`; false with `error` set on failure.
+    bool MakeMesh(const PolygonObject& object, PolygonObject* own, MeshRecord& record, std::string* error)
+    {
         auto prepared = PrepareMesh(object, error);
-        if (!prepared) return -1;
+        if (!prepared) return false;
         prepared->scale = scale_;
         ExportMesh& mesh = *prepared;
         const auto beyond = [&](size_t i) {
@@ -308,13 +352,12 @@ private:
         };
         if (FirstWhere(mesh.point_count(), kWorkPerThread, kMaxThreads, beyond) < mesh.point_count()) {
             *error = "a point of \"" + object.name() + "\" lies beyond the single-precision numbers of glTF";
-            return -1;
+            return false;
         }
 
         const engine::WindTag* wind = engine::WindOf(object);
         if (wind != nullptr && wind->points.size() != mesh.point_count()) wind = nullptr;
 
-        MeshRecord record;
         record.name = object.name();
         // Every primitive is made before any view is laid out: the views point into them.
         record.primitives.resize(mesh.groups.size());
@@ -331,10 +374,7 @@ private:
         // goes before the tangents take theirs, and so does the object's where it is let go of.
         prepared.reset();
         if (own != nullptr) LetGoOfArrays(*own);
-        for (Primitive& p : record.primitives) FinishPrimitive(p);
-        meshes_.push_back(std::move(record));
-        for (Primitive& p : meshes_.back().primitives) LayOut(p);
-        return static_cast<int>(meshes_.size() - 1);
+        return true;
     }
 
     // The last group of a mesh frees the mesh's normals and polygons as the vertices take them.
@@ -373,7 +413,7 @@ private:
         out.left_out -= out.triangles;
         out.min = split.min;
         out.max = split.max;
-        out.material = Material(group.selection);
+        out.selection = group.selection;
         out.bark = group.selection == "tree";
         if (wind != nullptr) AddWind(split.point_of, *wind, out);
     }
@@ -464,6 +504,7 @@ private:
     std::vector<View> views_;
     size_t buffer_bytes_ = 0;
     std::vector<MeshRecord> meshes_;
+    int pending_ = -1; // the mesh made and not yet finished, or -1
     Json materials_ = Json::array();
     std::map<std::string, int> material_index_;
     Progress* progress_;
@@ -549,6 +590,7 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
             if (node < 0) return WriteResult::Failure(error);
             scene_nodes.push_back(node);
         }
+        scene.Finish();
         if (scene_root && !options.root_name.empty() && !scene_nodes.empty())
             scene_nodes.assign(1, scene.AddGroupNode(options.root_name, scene_nodes));
 

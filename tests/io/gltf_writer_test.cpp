@@ -11,7 +11,9 @@
 #include "tests/support/InProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TreeFiles.h"
+#include "host/engine/TextureFile.h"
 #include "host/engine/ZeroArea.h"
+#include "host/io/MaterialTextures.h"
 #include "host/generate/Generator.h"
 
 namespace {
@@ -372,6 +374,96 @@ TEST(GltfWriter, PolygonNamingAMissingPointIsRefused)
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error, "polygon 0 of \"leaf\" names point 7, which the object does not have");
     EXPECT_TRUE(dir.Names().empty());
+}
+
+// Each mesh's vertices are made while the mesh before gets its tangents, and the meshes are
+// laid out after, in order: a file of several meshes must hold each as a file of it alone
+// does, every textured mesh with its tangents, and the images of a mesh's materials before
+// its views, where the mesh that first takes them puts them.
+TEST(GltfWriter, EveryMeshOfSeveralIsWrittenAsItIsAlone)
+{
+    auto texture = [](const char* name) {
+        std::string error;
+        auto read = host::engine::ReadTextureFile(std::string(TOLVO_TEST_FIXTURES) + "/engine/" + name, &error);
+        EXPECT_TRUE(read) << error;
+        return read ? std::move(*read) : host::engine::TextureFile{};
+    };
+    host::io::MaterialTextures textures;
+    textures.bark = texture("bark.jpg");
+    textures.bark_normal = texture("leaf_own.png");
+    textures.leaf = texture("leaf_own.png");
+
+    // Strips of quads of different lengths and bends, the middle one of the leaves' material.
+    auto strip = [](int k) {
+        const int quads = 500 + 300 * k;
+        std::vector<TvVector> points;
+        for (int j = 0; j <= quads; ++j) {
+            const auto height = static_cast<TvReal>((j * (k + 1)) % 5);
+            points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k)});
+            points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k + 1)});
+        }
+        std::vector<TvPolygon> polygons;
+        std::vector<TvUVWQuad> uvw;
+        for (int i = 0; i < quads; ++i) {
+            polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+            const auto u = static_cast<TvReal>(i % (3 + k)) / 16;
+            uvw.push_back({{u, 0, 0}, {u, 0.25, 0}, {u, 0.5, 0}, {u, 0.75, 0}});
+        }
+        auto made = tolvo_test::MakeShape(points, polygons, uvw);
+        made->set_name("strip " + std::to_string(k));
+        AddPhong(*made, 80);
+        auto selection = std::make_unique<host::SelectionTag>();
+        selection->set_name(k == 1 ? "leafs" : "tree");
+        for (int i = 0; i < quads; ++i) selection->select().Add(i);
+        made->AttachTag(std::move(selection));
+        return made;
+    };
+    auto write = [&textures](const host::Object& root, const TempFolder& dir) {
+        const std::string path = dir.File("tree.glb");
+        host::io::GltfOptions options{path, true};
+        options.textures = &textures;
+        host::io::OutputFiles files;
+        const auto written = host::io::WriteGltf(root, options, files);
+        EXPECT_TRUE(written.ok) << written.error;
+        std::string error;
+        EXPECT_TRUE(files.Commit(&error)) << error;
+        return LoadGltf(path);
+    };
+
+    constexpr int kStrips = 3;
+    auto all = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+    for (int k = 0; k < kStrips; ++k) all->AppendChild(strip(k));
+    TempFolder dir;
+    const tinygltf::Model together = write(*all, dir);
+    ASSERT_EQ(together.meshes.size(), static_cast<size_t>(kStrips));
+    std::vector<size_t> first_view; // of each mesh, in the buffer
+    for (int k = 0; k < kStrips; ++k) {
+        SCOPED_TRACE("strip " + std::to_string(k));
+        TempFolder own;
+        const tinygltf::Model alone = write(*Holding(strip(k)), own);
+        ASSERT_EQ(alone.meshes.size(), 1u);
+        const tinygltf::Primitive& p = together.meshes[static_cast<size_t>(k)].primitives.at(0);
+        const tinygltf::Primitive& q = alone.meshes[0].primitives.at(0);
+        ASSERT_EQ(p.attributes.size(), q.attributes.size());
+        for (const auto& [name, accessor] : q.attributes) {
+            ASSERT_TRUE(p.attributes.count(name)) << name;
+            EXPECT_EQ(FloatsOf(together, p.attributes.at(name)), FloatsOf(alone, accessor)) << name;
+        }
+        EXPECT_EQ(IndicesOf(together, p.indices), IndicesOf(alone, q.indices));
+        EXPECT_EQ(together.materials.at(static_cast<size_t>(p.material)).name, alone.materials.at(static_cast<size_t>(q.material)).name);
+        EXPECT_EQ(p.attributes.count("TANGENT"), k == 1 ? 0u : 1u);
+        const int position_view = together.accessors.at(static_cast<size_t>(p.attributes.at("POSITION"))).bufferView;
+        first_view.push_back(together.bufferViews.at(static_cast<size_t>(position_view)).byteOffset);
+    }
+    // The bark and its normal map come with the first strip, the leaf with the second.
+    ASSERT_EQ(together.images.size(), 3u);
+    std::vector<size_t> image_at;
+    for (const auto& image : together.images) image_at.push_back(together.bufferViews.at(static_cast<size_t>(image.bufferView)).byteOffset);
+    EXPECT_LT(image_at[0], image_at[1]);
+    EXPECT_LT(image_at[1], first_view[0]);
+    EXPECT_LT(first_view[0], image_at[2]);
+    EXPECT_LT(image_at[2], first_view[1]);
+    EXPECT_LT(first_view[1], first_view[2]);
 }
 
 } // namespace
