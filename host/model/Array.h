@@ -52,6 +52,8 @@ public:
             data_ = static_cast<T*>(AllocateLargeBlock(n * sizeof(T), &large_));
             if (data_ != nullptr) {
                 size_ = n;
+                // The plug-in fills it next, from the start.
+                PrefaultLargeBlock(data_, large_);
                 return true;
             }
         }

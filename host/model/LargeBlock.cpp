@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,6 +29,7 @@
 #endif
 
 #if TOLVO_LARGE_BLOCKS
+#include <pthread.h>
 #include <sys/mman.h>
 #endif
 
@@ -53,6 +56,133 @@ std::size_t MappedLength(std::size_t bytes)
 
 #if TOLVO_LARGE_BLOCKS
 
+namespace {
+
+// Threads that fault the huge pages of a new block in ahead of the one thread that fills it
+// (the plug-in, in order from the start). A fresh page is zeroed as it is faulted; on a
+// virtual machine whose host has taken the memory back, that costs milliseconds per 2 MiB, and
+// it costs it once per page on whichever thread gets there first. The helpers take the
+// block's pages in order, each one at a time, so that they stay ahead of the filling, which
+// waits for a page a helper is faulting rather than faulting it again. Faulting in changes
+// nothing a page holds: a page already there, written or not, is left as it is.
+class Prefault {
+public:
+    static Prefault& Shared()
+    {
+        // Never destroyed: the threads wait on it until the process ends.
+        static Prefault* prefault = new Prefault;
+        return *prefault;
+    }
+
+    void Add(void* block, std::size_t length)
+    {
+        std::lock_guard guard(lock_);
+        if (broken_) return;
+        try {
+            jobs_.push_back({static_cast<char*>(block), length, 0, 0, false});
+            while (threads_ < kThreads) {
+                std::thread([this] { Run(); }).detach();
+                ++threads_;
+            }
+        } catch (...) {
+            // No thread or no record: the block fills as it would without.
+            if (!jobs_.empty() && jobs_.back().block == block && threads_ == 0) jobs_.pop_back();
+        }
+        wake_.notify_all();
+    }
+
+    // Returns once no helper faults the block's pages or ever will: before it is unmapped,
+    // moved or handed on.
+    void Stop(void* block)
+    {
+        std::unique_lock hold(lock_);
+        for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+            if (it->block != block) continue;
+            it->next = it->length;
+            it->stopping = true;
+            done_.wait(hold, [&] { return it->active == 0; });
+            jobs_.erase(it);
+            return;
+        }
+    }
+
+private:
+    static constexpr int kThreads = 6;
+    static constexpr std::size_t kPage = std::size_t{2} << 20;
+
+    struct Job {
+        char* block;
+        std::size_t length;
+        std::size_t next; // the first page no helper has taken
+        int active;       // helpers faulting a page of it now
+        bool stopping;    // Stop waits for it, and takes it out
+    };
+
+    Prefault()
+    {
+        // A child process after fork has none of the threads: it fills its blocks itself.
+        pthread_atfork([] { Shared().lock_.lock(); }, [] { Shared().lock_.unlock(); },
+                       [] {
+                           Prefault& p = Shared();
+                           p.jobs_.clear();
+                           p.broken_ = true;
+                           p.lock_.unlock();
+                       });
+    }
+
+    void Run()
+    {
+        std::unique_lock hold(lock_);
+        for (;;) {
+            Job* job = nullptr;
+            // The block whose next page is nearest its start: blocks filled at once (a
+            // mesh's points, polygons and texture coordinates) are filled from their starts
+            // together; of equals, the newest.
+            wake_.wait(hold, [&] {
+                for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it)
+                    if (it->next < it->length && (job == nullptr || it->next < job->next)) job = &*it;
+                return job != nullptr;
+            });
+            char* const page = job->block + job->next;
+            const std::size_t length = std::min(kPage, job->length - job->next);
+            job->next += length;
+            ++job->active;
+            hold.unlock();
+            const bool in = FaultIn(page, length);
+            hold.lock();
+            if (!in) {
+                // A kernel without it: the jobs stop, and their blocks fill as without.
+                broken_ = true;
+                for (Job& j : jobs_) j.next = j.length;
+            }
+            --job->active;
+            // A job all of whose pages are in goes; one being stopped is taken out by Stop.
+            if (job->next >= job->length && job->active == 0 && !job->stopping) {
+                for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
+                    if (&*it == job) {
+                        jobs_.erase(it);
+                        break;
+                    }
+            }
+            done_.notify_all();
+        }
+    }
+
+    // Faults the pages in without changing what they hold; false where the kernel cannot.
+    static bool FaultIn(char* page, std::size_t length)
+    {
+        return madvise(page, length, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::list<Job> jobs_; // a Job stays where it is while helpers point to it
+    int threads_ = 0;
+    bool broken_ = false;
+};
+
+} // namespace
+
 void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped, bool huge)
 {
     if (bytes > SIZE_MAX - 2 * kHuge) return nullptr;
@@ -74,7 +204,14 @@ void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped, bool huge)
 
 void FreeLargeBlock(void* block, std::size_t mapped)
 {
-    if (block != nullptr && !g_keep_until_exit) munmap(block, mapped);
+    if (block == nullptr) return;
+    Prefault::Shared().Stop(block);
+    if (!g_keep_until_exit) munmap(block, mapped);
+}
+
+void PrefaultLargeBlock(void* block, std::size_t mapped)
+{
+    if (block != nullptr && g_huge_pages && mapped > kHuge) Prefault::Shared().Add(block, mapped);
 }
 
 namespace {
@@ -124,6 +261,7 @@ GiveBack* g_give_back = nullptr;                    // while a GiveBackBeside li
 // ReuseArrayBlocks lives; else (or when a list cannot grow) gives it back.
 void KeepOrFree(void* block, std::size_t length) noexcept
 {
+    Prefault::Shared().Stop(block);
     {
         std::lock_guard guard(g_kept_lock);
         if (g_give_back != nullptr && g_give_back->Add(block, length)) return;
@@ -270,6 +408,7 @@ GiveBackBeside::~GiveBackBeside() {}
 
 void* AllocateLargeBlock(std::size_t, std::size_t*, bool) { return nullptr; }
 void FreeLargeBlock(void*, std::size_t) {}
+void PrefaultLargeBlock(void*, std::size_t) {}
 void* AcquireArrayBlock(std::size_t) { return nullptr; }
 void ReleaseArrayBlock(void*, std::size_t) noexcept {}
 void KeepForArrays(void*, std::size_t) noexcept {}

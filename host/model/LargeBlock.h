@@ -25,6 +25,11 @@ inline constexpr std::size_t kArrayBlockBytes = std::size_t{2} << 20;
 // the caller then falls back to calloc.
 void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped, bool huge = true);
 void FreeLargeBlock(void* block, std::size_t mapped);
+// For a block on huge pages that one thread is about to fill from its start: helper threads
+// fault its pages in ahead of it (each page zeroed by whichever thread gets there first), and
+// leave what the pages hold as it is. FreeLargeBlock and KeepForArrays wait until no helper
+// is within the block.
+void PrefaultLargeBlock(void* block, std::size_t mapped);
 // What AllocateLargeBlock maps for a block of `bytes`.
 std::size_t MappedLength(std::size_t bytes);
 

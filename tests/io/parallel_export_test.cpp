@@ -293,6 +293,82 @@ TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
     host::ReleaseArrayBlock(next, bytes);
 }
 
+// A host array's huge pages are faulted in by helper threads while the plug-in fills it: every
+// value written stays, whether a helper or the filling got to its page first, and the array
+// can be freed or let go of while the helpers are within it.
+// Values none of whose bytes is zero.
+const TvVector& Value(size_t i, int round)
+{
+    static thread_local TvVector v;
+    v = {0.1 + static_cast<TvReal>(i) * 1.1, 0.3 + static_cast<TvReal>(round) * 0.7, 0.7};
+    return v;
+}
+
+TEST(PrefaultLargeBlock, AnArrayFilledWhileItsPagesAreFaultedInKeepsEveryValue)
+{
+    if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    const size_t count = (size_t{48} << 20) / sizeof(TvVector);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        host::Array<TvVector> points;
+        ASSERT_TRUE(points.allocate(count));
+        // From the start, as the plug-in fills; and from the end, to meet the helpers.
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = round % 2 == 0 ? k : count - 1 - k;
+            points[i] = Value(i, round);
+        }
+        size_t wrong = 0;
+        for (size_t i = 0; i < count; ++i) wrong += std::memcmp(&points[i], &Value(i, round), sizeof(TvVector)) != 0;
+        EXPECT_EQ(wrong, 0u);
+        // Every page is in once the array is filled.
+        std::vector<unsigned char> resident(count * sizeof(TvVector) / 4096);
+        ASSERT_EQ(mincore(points.data(), resident.size() * 4096, resident.data()), 0);
+        EXPECT_EQ(std::count(resident.begin(), resident.end(), 0), 0);
+    }
+    // Freed, and let go of for an export, as soon as they are made: the helpers leave them
+    // first, and an export's next array takes the block with what was written to it.
+    for (int round = 0; round < 8; ++round) {
+        host::Array<TvVector> freed;
+        ASSERT_TRUE(freed.allocate(count));
+        freed[0] = {1, 2, 3};
+    }
+    const host::ReuseArrayBlocks reuse;
+    host::Array<TvVector> let_go;
+    ASSERT_TRUE(let_go.allocate(count));
+    void* const block = let_go.data();
+    let_go[count - 1] = {4, 5, 6};
+    let_go.LetGoForArrays();
+    void* taken = host::AcquireArrayBlock(count * sizeof(TvVector));
+    EXPECT_EQ(taken, block);
+    EXPECT_EQ(static_cast<TvVector*>(taken)[count - 1].y, 5);
+    host::ReleaseArrayBlock(taken, count * sizeof(TvVector));
+}
+
+// A child forked while the helpers work has none of them: it fills its arrays itself.
+TEST(PrefaultLargeBlock, WorksInAChildProcessForkedWhileThePagesAreFaultedIn)
+{
+    if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    const size_t count = (size_t{32} << 20) / sizeof(TvVector);
+    host::Array<TvVector> parent;
+    ASSERT_TRUE(parent.allocate(count));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        host::Array<TvVector> own;
+        if (!own.allocate(count)) _exit(2);
+        for (size_t i = 0; i < count; ++i) own[i] = {static_cast<TvReal>(i), 0, 0};
+        for (size_t i = 0; i < count; ++i)
+            if (own[i].x != static_cast<TvReal>(i)) _exit(1);
+        own = host::Array<TvVector>();
+        _exit(0);
+    }
+    for (size_t i = 0; i < count; ++i) parent[i] = {0, static_cast<TvReal>(i), 0};
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(parent[count - 1].y, static_cast<TvReal>(count - 1));
+}
+
 // The threads of this process, as the system counts them.
 int ThreadCount()
 {
