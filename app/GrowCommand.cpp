@@ -7,7 +7,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "app/BatchGrow.h"
 #include "app/CliError.h"
@@ -51,13 +50,6 @@ host::Object* FindTolvo(const std::vector<std::unique_ptr<host::Object>>& object
 // A tree of this many polygons takes some half a second or more to grow and write (a build
 // fills some 3 million polygons a second, the writers write some half a million).
 constexpr double kLargeTree = 250000;
-
-// What of the glTF writer's arrays is readied beside the build, per polygon: about
-// a third of what they take at most for the big trees measured, so that the process's peak
-// stays where it would be without it; and at most some hundreds of megabytes, which a tree near
-// the size cap would rather have for itself.
-constexpr double kWarmBytesPerPolygon = 100;
-constexpr double kWarmBytesAtMost = 256.0 * 1024 * 1024;
 
 // Every file the request writes: the output, the file it names beside it (a .gltf's .bin, an
 // .obj's .mtl), the saved parameters and the saved scene, each with the flag that asks for it.
@@ -320,17 +312,7 @@ void Grow(const GrowOptions& options, std::ostream& out)
     }
     GrowProgress progress(std::cerr, large && !options.quiet && options.progress_bar);
     progress.Growing(static_cast<uint64_t>(size.polygons));
-    // The export's arrays take fresh memory, whose pages cost a fault and zeroing each: for a
-    // large tree another thread readies some while the tree grows.
-    std::optional<host::ReuseArrayBlocks> reuse;
-    std::jthread warm;
-    if ((format == OutputFormat::Glb || format == OutputFormat::Gltf) && size.Fits() && size.polygons >= kLargeTree) {
-        reuse.emplace();
-        const auto bytes = static_cast<size_t>(std::min(kWarmBytesPerPolygon * size.polygons, kWarmBytesAtMost));
-        warm = std::jthread([bytes] { host::WarmArrayBlock(bytes); });
-    }
     host::Object* result = host::BuildGenerator(*generator);
-    if (warm.joinable()) warm.join();
     if (result == nullptr) {
         progress.Finish();
         throw Failure(NoGeometry(*generator, description, init));

@@ -341,15 +341,6 @@ void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
 
 void KeepForArrays(void* block, std::size_t mapped) noexcept { KeepOrFree(block, mapped); }
 
-void WarmArrayBlock(std::size_t bytes)
-{
-    std::size_t mapped = 0;
-    auto* block = static_cast<volatile char*>(AllocateLargeBlock(bytes, &mapped, true));
-    if (block == nullptr) return;
-    for (std::size_t at = 0; at < mapped; at += 4096) block[at] = 0;
-    KeepOrFree(const_cast<char*>(block), mapped);
-}
-
 ReuseArrayBlocks::ReuseArrayBlocks()
 {
     std::lock_guard guard(g_kept_lock);
@@ -412,7 +403,6 @@ void PrefaultLargeBlock(void*, std::size_t) {}
 void* AcquireArrayBlock(std::size_t) { return nullptr; }
 void ReleaseArrayBlock(void*, std::size_t) noexcept {}
 void KeepForArrays(void*, std::size_t) noexcept {}
-void WarmArrayBlock(std::size_t) {}
 ReuseArrayBlocks::ReuseArrayBlocks() {}
 ReuseArrayBlocks::~ReuseArrayBlocks() {}
 

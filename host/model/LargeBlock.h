@@ -52,11 +52,6 @@ void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept;
 // exporters' arrays as a let-go array block is, while a ReuseArrayBlocks lives; else given back.
 void KeepForArrays(void* block, std::size_t mapped) noexcept;
 
-// Maps a block of `bytes` on huge pages, touches every page of it, and keeps it for the arrays
-// of the export to come (while a ReuseArrayBlocks lives; else gives it back): run beside the
-// build, it moves the cost of the arrays' fresh pages off the path from build to file.
-void WarmArrayBlock(std::size_t bytes);
-
 class ReuseArrayBlocks {
 public:
     ReuseArrayBlocks();
@@ -85,8 +80,8 @@ private:
 // block (or std::bad_alloc), anything smaller comes from operator new. Where large blocks are
 // not mapped, everything comes from operator new. On 4 KiB pages: a huge page is touched whole
 // however little of it an array uses, and the arrays' ends would add to the peak; an export's
-// blocks are kept and used again within it (ReuseArrayBlocks), and the block readied beside
-// the build (WarmArrayBlock), on huge pages, is cut into arrays in whole 2 MiB pieces.
+// blocks are kept and used again within it (ReuseArrayBlocks), the host arrays it lets go of
+// among them.
 template <class T>
 struct LargeBlockAllocator {
     using value_type = T;
