@@ -342,13 +342,16 @@ public:
             const size_t count = std::min(n - begin, per_slice * kSlices);
             const size_t slices = (count + per_slice - 1) / per_slice;
             std::vector<Slice>& fill = sets_[round_ % 2];
-            // The text of the round before goes to the file as one more task of this round.
-            const size_t tasks = slices + (pending_ != 0 ? 1 : 0);
-            ForEachShare(tasks, [&](size_t task) {
-                if (task == slices) {
+            // The text of the round before goes to the file as one more task of this round, the
+            // first, which the thread that starts the round takes itself: a thread woken for
+            // it could start late, and the round waits for the file.
+            const size_t writing = pending_ != 0 ? 1 : 0;
+            ForEachShare(slices + writing, [&](size_t share) {
+                if (share < writing) {
                     WritePending();
                     return;
                 }
+                const size_t task = share - writing;
                 char* const text = fill[task].text;
                 char* at = text;
                 const size_t end = std::min(begin + count, begin + (task + 1) * per_slice);
