@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "app/GrowSteps.h"
 #include "host/io/ObjWriter.h"
 #include "host/io/OutputFiles.h"
+#include "host/io/Parallel.h"
 #include "app/OutputFormat.h"
 #include "app/ParameterFile.h"
 #include "app/ParameterSettings.h"
@@ -318,8 +320,29 @@ void Grow(const GrowOptions& options, std::ostream& out)
         throw Failure(NoGeometry(*generator, description, init));
     }
 
+    // The tree's size, and the check of what the files cannot hold: each reads every point, and
+    // for a large tree they run at once. A tree that fails the check fails below, after the
+    // errors that come before it.
+    TreeSize grown;
+    std::exception_ptr unfit;
+    auto check = [&] {
+        try {
+            CheckGeometry(*result);
+        } catch (const CliError&) {
+            unfit = std::current_exception();
+        }
+    };
+    auto size_of = [&] { grown = SizeOf(*result); };
+    if (!format || *format == OutputFormat::Json) {
+        size_of();
+    } else if (large) {
+        host::io::RunBeside(size_of, check);
+    } else {
+        size_of();
+        check();
+    }
+
     // The files' scale: the file's unit, and the factor that brings the tree to --height.
-    const TreeSize grown = SizeOf(*result);
     double factor = 1.0;
     if (options.height) {
         if (!(grown.height > 0)) throw Failure("--height: the tree has no height to scale");
@@ -332,13 +355,9 @@ void Grow(const GrowOptions& options, std::ostream& out)
     host::io::OutputFiles files;
     WrittenLevels levels;
     if (format) {
-        if (*format != OutputFormat::Json) {
-            try {
-                CheckGeometry(*result);
-            } catch (...) {
-                progress.Finish();
-                throw;
-            }
+        if (unfit) {
+            progress.Finish();
+            std::rethrow_exception(unfit);
         }
         host::io::Progress* writing = progress.Writing(
             host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);

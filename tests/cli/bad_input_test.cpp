@@ -48,6 +48,8 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
     dir.Write("leaf_broken.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 x\n");
     dir.Write("params_deep.json", "{\"TREE_LEVELS\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
     dir.Write("leaf_deep.json", std::string(100000, '[') + std::string(100000, ']'));
+    // Within a float, but the grown leaves are not.
+    dir.Write("leaf_vast.json", R"({"points": [[0, 0, 0], [3e38, 0, 0], [3e38, 3e38, 0], [0, 3e38, 0]], "polygons": [[0, 1, 2, 3]]})");
     dir.Write("tree.glb", "the file from before");
     // One byte over the limit of a parameters or leaf file, without a byte on the disk.
     for (const char* name : {"params_huge.json", "leaf_huge.obj"}) {
@@ -102,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "leaf_deep.json:1:257: arrays and objects nest more than 256 deep here"},
         BadCase{"angle_of_1e308_degrees", {"grow", "--set", "TREE_BRANCH_ANGLE=1e308deg", "-o", "tree.glb"}, 2,
                 "not 1e+308\u00B0"},
+        BadCase{"leaves_beyond_a_float_to_glb", {"grow", "--leaf", "leaf_vast.json", "-o", "tree.glb"}, 1,
+                "the tree cannot be exported: in \"Bl\xC3\xA4tter\", point 10 is no finite number within the range of a float"},
+        BadCase{"leaves_beyond_a_float_to_obj", {"grow", "--leaf", "leaf_vast.json", "-o", "tree.obj"}, 1,
+                "the tree cannot be exported: in \"Bl\xC3\xA4tter\""},
+        // A large tree is measured and checked at once.
+        BadCase{"leaves_beyond_a_float_of_a_large_tree",
+                {"grow", "--leaf", "leaf_vast.json", "--set", "TREE_LEVELS=6", "--set", "TREE_SEGMENTS=6", "--set",
+                 "TREE_BRANCHES=5", "--set", "LEAF_COUNT=4", "-q", "-o", "tree.glb"},
+                1, "the tree cannot be exported: in \"Bl\xC3\xA4tter\""},
         BadCase{"leaf_of_unknown_kind", {"grow", "--leaf", "leaf.png", "-o", "tree.glb"}, 2,
                 "--leaf takes an .obj or a .json file, not 'leaf.png'"},
         BadCase{"unwritable_output", {"grow", "-o", "{dir}/missing/tree.glb"}, 1,
