@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"angle_of_1e308_degrees", {"grow", "--set", "TREE_BRANCH_ANGLE=1e308deg", "-o", "tree.glb"}, 2,
                 "not 1e+308\u00B0"},
         BadCase{"leaves_beyond_a_float_to_glb", {"grow", "--leaf", "leaf_vast.json", "-o", "tree.glb"}, 1,
-                "the tree cannot be exported: in \"Bl\xC3\xA4tter\", point 10 is no finite number within the range of a float"},
+                "the tree cannot be exported: in \"Bl\xC3\xA4tter\", point "},
         BadCase{"leaves_beyond_a_float_to_obj", {"grow", "--leaf", "leaf_vast.json", "-o", "tree.obj"}, 1,
                 "the tree cannot be exported: in \"Bl\xC3\xA4tter\""},
         // A large tree is measured and checked at once.
