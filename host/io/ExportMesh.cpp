@@ -13,6 +13,9 @@ namespace {
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
+// From this many polygons on, the groups are found beside the normals.
+constexpr size_t kGroupsBeside = size_t{1} << 16;
+
 } // namespace
 
 std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error)
@@ -65,25 +68,34 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
         if (mesh.host_uvw.size() > polygons.size()) mesh.host_uvw = mesh.host_uvw.first(polygons.size());
     }
 
-    mesh.normals = CornerNormalsOfHostPoints(mesh.host_points, mesh.polygons, ShadingOf(object));
-
-    std::vector<bool> grouped(polygons.size(), false);
-    for (const auto& tag : object.tags()) {
-        const auto* selection = dynamic_cast<const SelectionTag*>(tag.get());
-        if (selection == nullptr) continue;
-        PolygonGroup group{selection->name(), {}};
-        for (const Select::Range& r : selection->select().ranges())
-            for (int64_t i = r.first; i <= r.last && i < static_cast<int64_t>(polygons.size()); ++i)
-                if (!grouped[static_cast<size_t>(i)]) {
-                    grouped[static_cast<size_t>(i)] = true;
-                    group.polygons.push_back(static_cast<int32_t>(i));
-                }
-        if (!group.polygons.empty()) mesh.groups.push_back(std::move(group));
+    auto normals = [&] { mesh.normals = CornerNormalsOfHostPoints(mesh.host_points, mesh.polygons, ShadingOf(object)); };
+    auto groups = [&] {
+        std::vector<bool> grouped(polygons.size(), false);
+        for (const auto& tag : object.tags()) {
+            const auto* selection = dynamic_cast<const SelectionTag*>(tag.get());
+            if (selection == nullptr) continue;
+            PolygonGroup group{selection->name(), {}};
+            for (const Select::Range& r : selection->select().ranges())
+                for (int64_t i = r.first; i <= r.last && i < static_cast<int64_t>(polygons.size()); ++i)
+                    if (!grouped[static_cast<size_t>(i)]) {
+                        grouped[static_cast<size_t>(i)] = true;
+                        group.polygons.push_back(static_cast<int32_t>(i));
+                    }
+            if (!group.polygons.empty()) mesh.groups.push_back(std::move(group));
+        }
+        PolygonGroup rest;
+        for (size_t i = 0; i < polygons.size(); ++i)
+            if (!grouped[i]) rest.polygons.push_back(static_cast<int32_t>(i));
+        if (!rest.polygons.empty()) mesh.groups.push_back(std::move(rest));
+    };
+    // The groups are one pass in order, a millisecond for a large tree's wood: beside the
+    // normals, on a thread of its own, where a thread pays.
+    if (polygons.size() >= kGroupsBeside) {
+        RunBeside(normals, groups);
+    } else {
+        normals();
+        groups();
     }
-    PolygonGroup rest;
-    for (size_t i = 0; i < polygons.size(); ++i)
-        if (!grouped[i]) rest.polygons.push_back(static_cast<int32_t>(i));
-    if (!rest.polygons.empty()) mesh.groups.push_back(std::move(rest));
     return mesh;
 }
 

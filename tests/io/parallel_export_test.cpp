@@ -25,10 +25,12 @@
 
 #include "host/engine/Tangents.h"
 #include "host/io/CornerNormals.h"
+#include "host/io/ExportMesh.h"
 #include "host/io/Parallel.h"
 #include "host/io/VertexSplit.h"
 #include "host/model/Array.h"
 #include "host/model/LargeBlock.h"
+#include "tests/support/InProcess.h"
 
 namespace {
 
@@ -367,6 +369,48 @@ TEST(PrefaultLargeBlock, WorksInAChildProcessForkedWhileThePagesAreFaultedIn)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(parent[count - 1].y, static_cast<TvReal>(count - 1));
+}
+
+// A large mesh's groups are found beside its normals: still the polygons of each selection in
+// the order of the tags, each polygon in the first that holds it, the rest last.
+TEST(PrepareMesh, TheGroupsOfALargeMeshAreItsSelectionsInOrder)
+{
+    constexpr int kQuads = 70000;
+    std::vector<TvVector> points;
+    for (int j = 0; j <= kQuads; ++j) {
+        points.push_back({static_cast<TvReal>(j), static_cast<TvReal>(j % 3), 0});
+        points.push_back({static_cast<TvReal>(j), static_cast<TvReal>(j % 3), 1});
+    }
+    std::vector<TvPolygon> polygons;
+    for (int i = 0; i < kQuads; ++i) polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+    auto shape = tolvo_test::MakeShape(points, polygons);
+    auto select = [&shape](const char* name, std::vector<std::pair<int, int>> runs) {
+        auto tag = std::make_unique<host::SelectionTag>();
+        tag->set_name(name);
+        for (const auto& [from, to] : runs)
+            for (int i = from; i < to; ++i) tag->select().Add(i);
+        shape->AttachTag(std::move(tag));
+    };
+    select("tree", {{10000, 40000}});
+    select("leafs", {{30000, 50000}, {60000, 60010}});
+    std::string error;
+    const auto mesh = host::io::PrepareMesh(*shape, &error);
+    ASSERT_TRUE(mesh) << error;
+    auto run = [](std::vector<std::pair<int, int>> runs) {
+        std::vector<int32_t> out;
+        for (const auto& [from, to] : runs)
+            for (int i = from; i < to; ++i) out.push_back(i);
+        return out;
+    };
+    ASSERT_EQ(mesh->groups.size(), 3u);
+    EXPECT_EQ(mesh->groups[0].selection, "tree");
+    EXPECT_EQ(mesh->groups[1].selection, "leafs");
+    EXPECT_EQ(mesh->groups[2].selection, "");
+    auto as_vector = [](const auto& polygons) { return std::vector<int32_t>(polygons.begin(), polygons.end()); };
+    EXPECT_EQ(as_vector(mesh->groups[0].polygons), run({{10000, 40000}}));
+    EXPECT_EQ(as_vector(mesh->groups[1].polygons), run({{40000, 50000}, {60000, 60010}}));
+    EXPECT_EQ(as_vector(mesh->groups[2].polygons), run({{0, 10000}, {50000, 60000}, {60010, kQuads}}));
+    EXPECT_EQ(mesh->normals.size(), static_cast<size_t>(kQuads));
 }
 
 // The threads of this process, as the system counts them.
