@@ -70,20 +70,30 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
 
     auto normals = [&] { mesh.normals = CornerNormalsOfHostPoints(mesh.host_points, mesh.polygons, ShadingOf(object)); };
     auto groups = [&] {
+        const auto n = static_cast<int64_t>(polygons.size());
         std::vector<bool> grouped(polygons.size(), false);
+        size_t in_groups = 0;
         for (const auto& tag : object.tags()) {
             const auto* selection = dynamic_cast<const SelectionTag*>(tag.get());
             if (selection == nullptr) continue;
             PolygonGroup group{selection->name(), {}};
+            // Room for all it may hold, made once: grown step by step, a large group would
+            // leave its smaller arrays behind in the heap.
+            size_t at_most = 0;
             for (const Select::Range& r : selection->select().ranges())
-                for (int64_t i = r.first; i <= r.last && i < static_cast<int64_t>(polygons.size()); ++i)
+                if (r.first < n && r.last >= r.first) at_most += static_cast<size_t>(std::min<int64_t>(r.last, n - 1) - r.first + 1);
+            group.polygons.reserve(std::min(at_most, polygons.size() - in_groups));
+            for (const Select::Range& r : selection->select().ranges())
+                for (int64_t i = r.first; i <= r.last && i < n; ++i)
                     if (!grouped[static_cast<size_t>(i)]) {
                         grouped[static_cast<size_t>(i)] = true;
                         group.polygons.push_back(static_cast<int32_t>(i));
                     }
+            in_groups += group.polygons.size();
             if (!group.polygons.empty()) mesh.groups.push_back(std::move(group));
         }
         PolygonGroup rest;
+        rest.polygons.reserve(polygons.size() - in_groups);
         for (size_t i = 0; i < polygons.size(); ++i)
             if (!grouped[i]) rest.polygons.push_back(static_cast<int32_t>(i));
         if (!rest.polygons.empty()) mesh.groups.push_back(std::move(rest));
