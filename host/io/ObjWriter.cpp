@@ -558,10 +558,13 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         // of the time of writing it. The points' text keeps the worker pool: its rounds are
         // many short steps over threads, which would each start threads of their own.
         const bool last = at + 1 == objects.size();
-        if (numbered && last) give_back.emplace();
-        if (numbered) write_points();
-        else RunBeside(write_points, [&] { number_normals(ready); }, [&] { number_uvs(ready); });
-        if (!give_back && last) give_back.emplace();
+        if (numbered) {
+            if (last) give_back.emplace(); // the objects before go back while the points are written
+            write_points();
+        } else {
+            RunBeside(write_points, [&] { number_normals(ready); }, [&] { number_uvs(ready); });
+            if (last) give_back.emplace();
+        }
 
         auto write_rest = [&] {
             obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {

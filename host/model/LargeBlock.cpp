@@ -261,7 +261,6 @@ GiveBack* g_give_back = nullptr;                    // while a GiveBackBeside li
 // ReuseArrayBlocks lives; else (or when a list cannot grow) gives it back.
 void KeepOrFree(void* block, std::size_t length) noexcept
 {
-    Prefault::Shared().Stop(block);
     {
         std::lock_guard guard(g_kept_lock);
         if (g_give_back != nullptr && g_give_back->Add(block, length)) return;
@@ -339,7 +338,12 @@ void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
     KeepOrFree(block, MappedLength(bytes));
 }
 
-void KeepForArrays(void* block, std::size_t mapped) noexcept { KeepOrFree(block, mapped); }
+void KeepForArrays(void* block, std::size_t mapped) noexcept
+{
+    // A host array's block: the helpers leave it before it can be handed on or moved.
+    Prefault::Shared().Stop(block);
+    KeepOrFree(block, mapped);
+}
 
 ReuseArrayBlocks::ReuseArrayBlocks()
 {

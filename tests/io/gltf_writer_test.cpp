@@ -396,21 +396,7 @@ TEST(GltfWriter, EveryMeshOfSeveralIsWrittenAsItIsAlone)
     // Strips of quads of different lengths and bends, the middle one of the leaves' material.
     auto strip = [](int k) {
         const int quads = 500 + 300 * k;
-        std::vector<TvVector> points;
-        for (int j = 0; j <= quads; ++j) {
-            const auto height = static_cast<TvReal>((j * (k + 1)) % 5);
-            points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k)});
-            points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k + 1)});
-        }
-        std::vector<TvPolygon> polygons;
-        std::vector<TvUVWQuad> uvw;
-        for (int i = 0; i < quads; ++i) {
-            polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
-            const auto u = static_cast<TvReal>(i % (3 + k)) / 16;
-            uvw.push_back({{u, 0, 0}, {u, 0.25, 0}, {u, 0.5, 0}, {u, 0.75, 0}});
-        }
-        auto made = tolvo_test::MakeShape(points, polygons, uvw);
-        made->set_name("strip " + std::to_string(k));
+        auto made = tolvo_test::MakeStrip(quads, k);
         AddPhong(*made, 80);
         auto selection = std::make_unique<host::SelectionTag>();
         selection->set_name(k == 1 ? "leafs" : "tree");

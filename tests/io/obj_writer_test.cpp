@@ -227,25 +227,7 @@ std::vector<std::vector<std::string>> ObjectsOf(const std::string& text)
 TEST(ObjWriter, EveryObjectOfSeveralIsWrittenAsItIsAlone)
 {
     // Strips of quads of different lengths, bends and texture coordinates.
-    auto shape = [](int k) {
-        const int quads = 3000 + 1000 * k;
-        std::vector<TvVector> points;
-        for (int j = 0; j <= quads; ++j) {
-            const auto height = static_cast<TvReal>((j * (k + 1)) % 5);
-            points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k)});
-            points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k + 1)});
-        }
-        std::vector<TvPolygon> polygons;
-        std::vector<TvUVWQuad> uvw;
-        for (int i = 0; i < quads; ++i) {
-            polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
-            const auto u = static_cast<TvReal>(i % (3 + k)) / 16;
-            uvw.push_back({{u, 0, 0}, {u, 0.25, 0}, {u, 0.5, 0}, {u, 0.75, 0}});
-        }
-        auto made = tolvo_test::MakeShape(points, polygons, uvw);
-        made->set_name("strip " + std::to_string(k));
-        return made;
-    };
+    auto shape = [](int k) { return tolvo_test::MakeStrip(3000 + 1000 * k, k); };
     constexpr int kShapes = 3;
     auto all = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
     for (int k = 0; k < kShapes; ++k) all->AppendChild(shape(k));

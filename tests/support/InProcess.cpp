@@ -1,6 +1,8 @@
 #include "tests/support/InProcess.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "source/object/CTolvoPlugin.h"
 #include "host/plugin/PluginContext.h"
@@ -69,6 +71,26 @@ std::unique_ptr<host::PolygonObject> MakeShape(const std::vector<TvVector>& poin
         shape->AttachTag(std::move(tag));
     }
     return shape;
+}
+
+std::unique_ptr<host::PolygonObject> MakeStrip(int quads, int k)
+{
+    std::vector<TvVector> points;
+    for (int j = 0; j <= quads; ++j) {
+        const auto height = static_cast<TvReal>((j * (k + 1)) % 5);
+        points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k)});
+        points.push_back({static_cast<TvReal>(j), height, static_cast<TvReal>(k + 1)});
+    }
+    std::vector<TvPolygon> polygons;
+    std::vector<TvUVWQuad> uvw;
+    for (int i = 0; i < quads; ++i) {
+        polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+        const auto u = static_cast<TvReal>(i % (3 + k)) / 16;
+        uvw.push_back({{u, 0, 0}, {u, 0.25, 0}, {u, 0.5, 0}, {u, 0.75, 0}});
+    }
+    auto strip = MakeShape(points, polygons, uvw);
+    strip->set_name("strip " + std::to_string(k));
+    return strip;
 }
 
 } // namespace tolvo_test

@@ -21,6 +21,9 @@ const host::Description& TolvoDescription();
 std::unique_ptr<host::PolygonObject> MakeShape(const std::vector<TvVector>& points,
                                                const std::vector<TvPolygon>& polygons,
                                                const std::vector<TvUVWQuad>& uvw = {});
+// A strip of `quads` quads along x, its heights bent by `k`, its texture coordinates repeating
+// every 3 + k quads, named "strip k": strips of different k differ in every value.
+std::unique_ptr<host::PolygonObject> MakeStrip(int quads, int k);
 
 } // namespace tolvo_test
 
