@@ -39,15 +39,18 @@ namespace detail {
 
 // Threads kept waiting for work, so that a step split over threads does not start and end
 // threads of its own each time: an export runs some dozens of such steps. One step at a time
-// has them; a caller that finds them busy (another thread's step, or a step within a step),
-// and a child process after fork (which has none of them), starts threads of its own.
+// has a pool's threads; there are two pools, for two steps at once (two meshes made side by
+// side, each its steps after one another). A caller that finds both busy (other threads'
+// steps, or a step within a step), and a child process after fork (which has none of them),
+// starts threads of its own.
 class WorkerPool {
 public:
-    static WorkerPool& Shared()
+    // `which` is 0 or 1; a step asks the first, then the second.
+    static WorkerPool& Shared(int which)
     {
-        // Never destroyed: the threads wait on it until the process ends.
-        static WorkerPool* pool = new WorkerPool;
-        return *pool;
+        // Never destroyed: the threads wait on them until the process ends.
+        static WorkerPool* pools[2] = {new WorkerPool, new WorkerPool};
+        return *pools[which];
     }
 
     // Runs task(i) for every i in [0, n), task(0) and what the workers leave on this thread.
@@ -216,7 +219,7 @@ void ForSlices(size_t n, size_t min_per_thread, size_t max_threads, const Body& 
             failures[t] = std::current_exception();
         }
     };
-    if (!detail::WorkerPool::Shared().Run(threads, run)) {
+    if (!detail::WorkerPool::Shared(0).Run(threads, run) && !detail::WorkerPool::Shared(1).Run(threads, run)) {
         std::vector<std::thread> workers;
         workers.reserve(threads - 1);
         size_t t = 1;
@@ -242,8 +245,9 @@ void ForEachShare(size_t count, const Body& body)
 }
 
 // Runs body() here while each of `beside` runs on a thread of its own, and returns once all
-// are done. Unlike ForEachShare over the same tasks, body keeps the worker pool for its own
-// steps over threads, and the tasks beside start threads for theirs. What any of them throws
+// are done. Unlike ForEachShare over the same tasks, each task may split its own steps over
+// threads: the steps of body and the tasks beside take the two worker pools, one step to a
+// pool, and a step that finds both busy starts threads of its own. What any of them throws
 // is thrown again here, the first of them in order; a task beside that can have no thread
 // runs here after body.
 template <class Body, class... Beside>
