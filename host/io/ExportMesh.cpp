@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "host/engine/ZeroArea.h"
 #include "host/io/Parallel.h"
@@ -18,7 +19,7 @@ constexpr size_t kGroupsBeside = size_t{1} << 16;
 
 } // namespace
 
-std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error)
+std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error, UVWTag* take_uvs)
 {
     ExportMesh mesh;
     const auto& points = object.points();
@@ -62,11 +63,32 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
     }
     mesh.host_points = points.span();
 
-    if (const auto* tag = dynamic_cast<const UVWTag*>(object.FindTag(TV_TYPE_UVW_TAG))) {
+    const auto* tag = dynamic_cast<const UVWTag*>(object.FindTag(TV_TYPE_UVW_TAG));
+    if (tag != nullptr) {
         mesh.has_uv = true;
         mesh.host_uvw = tag->quads().span();
         if (mesh.host_uvw.size() > polygons.size()) mesh.host_uvw = mesh.host_uvw.first(polygons.size());
     }
+    if (tag != take_uvs || mesh.host_uvw.size() < polygons.size()) take_uvs = nullptr;
+    // A polygon's floats take a third of its entry's bytes: written in order from the front,
+    // each lands where the entries are read already (the first once its entry is read).
+    static_assert(sizeof(FloatUvs) * 3 <= sizeof(TvUVWQuad) && alignof(FloatUvs) <= alignof(TvUVWQuad));
+    auto uvs = [&] {
+        if (take_uvs == nullptr) return;
+        auto* out = reinterpret_cast<std::byte*>(take_uvs->quads().data());
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            FloatUvs f;
+            for (int k = 0; k < 4; ++k) {
+                const Vec2 t = mesh.Uv(i, k);
+                f[static_cast<size_t>(k)] = {static_cast<float>(t[0]), static_cast<float>(t[1])};
+            }
+            std::memcpy(out + i * sizeof(FloatUvs), &f, sizeof f);
+        }
+        // The rest goes at once, for the arrays the normals take after.
+        mesh.float_uvs = {reinterpret_cast<const FloatUvs*>(take_uvs->quads().data()), polygons.size()};
+        mesh.host_uvw = {};
+        take_uvs->quads().KeepFront(polygons.size() * sizeof(FloatUvs));
+    };
 
     auto normals = [&] { mesh.normals = CornerNormalsOfHostPoints(mesh.host_points, mesh.polygons, ShadingOf(object)); };
     auto groups = [&] {
@@ -98,13 +120,15 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
             if (!grouped[i]) rest.polygons.push_back(static_cast<int32_t>(i));
         if (!rest.polygons.empty()) mesh.groups.push_back(std::move(rest));
     };
-    // The groups are one pass in order, a millisecond for a large tree's wood: beside the
-    // normals, on a thread of its own, where a thread pays.
+    // The groups and the floats of the texture coordinates are one pass each in order, a
+    // millisecond or two for a large tree's wood: beside the normals, on threads of their own,
+    // where threads pay.
     if (polygons.size() >= kGroupsBeside) {
-        RunBeside(normals, groups);
+        RunBeside(normals, groups, uvs);
     } else {
         normals();
         groups();
+        uvs();
     }
     return mesh;
 }

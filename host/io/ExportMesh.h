@@ -19,6 +19,8 @@
 namespace host::io {
 
 using Vec2 = std::array<double, 2>;
+// A polygon's texture coordinates as a file stores them, per corner.
+using FloatUvs = std::array<std::array<float, 2>, 4>;
 
 struct PolygonGroup {
     // The polygon selection the polygons lie in (the first one that holds them); empty for
@@ -33,6 +35,9 @@ struct ExportMesh {
     // The object's UVW tag's entries, per host polygon; empty when it has none.
     std::span<const TvUVWQuad> host_uvw;
     bool has_uv = false;                      // whether the object has a UVW tag
+    // Where the mesh took the object's UVW tag over (PrepareMesh's take_uvs), per polygon and
+    // corner what Uv gives, as floats, in the tag's memory; host_uvw is empty then.
+    std::span<const FloatUvs> float_uvs;
     LargeBuffer<std::array<Normal, 4>> normals; // per polygon and corner, unit length
     std::vector<PolygonGroup> groups;           // in the order of the object's tags; the rest last
     double scale = 1.0;                         // file units per host unit, for Point
@@ -61,8 +66,12 @@ struct ExportMesh {
 
 // Nothing, with the reason, when a polygon names a point the object does not have or a point
 // is not finite (neither can be written faithfully). The mesh reads from `object`, which must
-// outlive it.
-std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error);
+// outlive it. `take_uvs`: the object's UVW tag, which nothing but the mesh reads from now
+// on: its texture coordinates become float_uvs in the tag's own memory (a third of it) and the
+// rest of that memory goes to the arrays to come (Array::KeepFront); the tag holds no entries
+// after. Without it, or where the tag has fewer entries than the object polygons, the mesh
+// reads the tag as it is.
+std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error, UVWTag* take_uvs = nullptr);
 
 } // namespace host::io
 

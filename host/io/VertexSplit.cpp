@@ -64,6 +64,7 @@ uint32_t PointOf(const ExportMesh& mesh, uint32_t source)
 
 std::array<float, 2> UvOf(const ExportMesh& mesh, uint32_t source)
 {
+    if (!mesh.float_uvs.empty()) return mesh.float_uvs[source >> 2][source & 3];
     const Vec2 t = mesh.Uv(source >> 2, static_cast<int>(source & 3));
     return {static_cast<float>(t[0]), static_cast<float>(t[1])};
 }

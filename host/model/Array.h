@@ -80,6 +80,17 @@ public:
         Release();
     }
 
+    // Keeps the first `bytes` of the array's memory and lets go of the rest as LetGoForArrays
+    // does: for an array an export is done with, whose memory it has turned into a smaller
+    // array of its own in place, at the front. The array holds no records after; its memory,
+    // now the caller's array, stays until it is let go of or freed. Only a large block has a
+    // rest to let go of (in whole huge pages); calloc's memory stays whole.
+    void KeepFront(std::size_t bytes)
+    {
+        if (large_ != 0) large_ = KeepTailForArrays(data_, large_, bytes);
+        size_ = 0;
+    }
+
 private:
     void Release()
     {

@@ -345,6 +345,17 @@ void KeepForArrays(void* block, std::size_t mapped) noexcept
     KeepOrFree(block, mapped);
 }
 
+std::size_t KeepTailForArrays(void* block, std::size_t mapped, std::size_t keep) noexcept
+{
+    // At least one page stays: a block of no length would be no block to its owner.
+    const std::size_t front = std::min(mapped, std::max(kHuge, (keep + kHuge - 1) / kHuge * kHuge));
+    if (front == mapped) return mapped;
+    // The helpers leave the whole block first: the tail is no block of their list.
+    Prefault::Shared().Stop(block);
+    KeepOrFree(static_cast<char*>(block) + front, mapped - front);
+    return front;
+}
+
 ReuseArrayBlocks::ReuseArrayBlocks()
 {
     std::lock_guard guard(g_kept_lock);
@@ -407,6 +418,7 @@ void PrefaultLargeBlock(void*, std::size_t) {}
 void* AcquireArrayBlock(std::size_t) { return nullptr; }
 void ReleaseArrayBlock(void*, std::size_t) noexcept {}
 void KeepForArrays(void*, std::size_t) noexcept {}
+std::size_t KeepTailForArrays(void*, std::size_t mapped, std::size_t) noexcept { return mapped; }
 ReuseArrayBlocks::ReuseArrayBlocks() {}
 ReuseArrayBlocks::~ReuseArrayBlocks() {}
 

@@ -51,6 +51,9 @@ void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept;
 // A large block of AllocateLargeBlock's (`mapped` long) that its owner lets go of: kept for the
 // exporters' arrays as a let-go array block is, while a ReuseArrayBlocks lives; else given back.
 void KeepForArrays(void* block, std::size_t mapped) noexcept;
+// The same for what lies beyond the first `keep` bytes of such a block, in whole 2 MiB; the
+// length its owner keeps mapped, to be let go of or freed as before.
+std::size_t KeepTailForArrays(void* block, std::size_t mapped, std::size_t keep) noexcept;
 
 class ReuseArrayBlocks {
 public:

@@ -413,6 +413,81 @@ TEST(PrepareMesh, TheGroupsOfALargeMeshAreItsSelectionsInOrder)
     EXPECT_EQ(mesh->normals.size(), static_cast<size_t>(kQuads));
 }
 
+// A mesh that takes its object's UVW tag over holds, per corner, the floats of what it reads
+// from the tag otherwise, in the tag's own memory; the tag holds no entries after, and the
+// rest of a large block's memory serves the next array of the export. A tag of fewer entries
+// than the object has polygons is read as it is.
+TEST(PrepareMesh, TakesTheTextureCoordinatesOverAsFloatsInTheirOwnMemory)
+{
+    struct Case {
+        const char* name;
+        int polygons;
+        int entries; // of the UVW tag
+        bool taken;
+    };
+    for (const Case& c : {Case{"large, on threads", 70000, 70000, true}, Case{"small", 300, 300, true},
+                          Case{"more entries than polygons", 300, 310, true}, Case{"fewer entries", 300, 299, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<TvVector> points;
+        for (int j = 0; j <= c.polygons; ++j) {
+            points.push_back({static_cast<TvReal>(j), 0, 0});
+            points.push_back({static_cast<TvReal>(j), 1, 0});
+        }
+        // Triangles among the quads, whose corners are reversed otherwise; coordinates that a
+        // float rounds.
+        std::vector<TvPolygon> polygons;
+        std::vector<TvUVWQuad> uvw;
+        for (int i = 0; i < c.polygons; ++i) {
+            if (i % 3 == 0) polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 3});
+            else polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+        }
+        for (int i = 0; i < c.entries; ++i) {
+            auto at = [i](int k) { return TvVector{i / 7.0 + k / 3.0, 1.0 - k / 9.0 - i / 11.0, 0}; };
+            uvw.push_back({at(0), at(1), at(2), at(3)});
+        }
+        auto shape = tolvo_test::MakeShape(points, polygons, uvw);
+        auto* tag = dynamic_cast<host::UVWTag*>(shape->FindTag(TV_TYPE_UVW_TAG));
+        ASSERT_NE(tag, nullptr);
+        std::string error;
+        std::vector<std::array<std::array<float, 2>, 4>> expected;
+        {
+            const auto read = host::io::PrepareMesh(*shape, &error);
+            ASSERT_TRUE(read) << error;
+            EXPECT_TRUE(read->float_uvs.empty());
+            for (size_t i = 0; i < polygons.size(); ++i) {
+                auto& e = expected.emplace_back();
+                for (int k = 0; k < 4; ++k) {
+                    const auto t = read->Uv(i, k);
+                    e[static_cast<size_t>(k)] = {static_cast<float>(t[0]), static_cast<float>(t[1])};
+                }
+            }
+        }
+        const host::ReuseArrayBlocks reuse;
+        void* const block = tag->quads().data();
+        const bool large = host::LargeBlocksMapped() && uvw.size() * sizeof(TvUVWQuad) >= host::kLargeBlockBytes;
+        const auto mesh = host::io::PrepareMesh(*shape, &error, tag);
+        ASSERT_TRUE(mesh) << error;
+        if (!c.taken) {
+            EXPECT_TRUE(mesh->float_uvs.empty());
+            EXPECT_EQ(tag->quads().size(), uvw.size());
+            EXPECT_EQ(static_cast<float>(mesh->Uv(1, 1)[0]), expected[1][1][0]);
+            continue;
+        }
+        EXPECT_EQ(tag->quads().size(), 0u);
+        EXPECT_TRUE(mesh->host_uvw.empty());
+        EXPECT_EQ(static_cast<const void*>(mesh->float_uvs.data()), block);
+        ASSERT_EQ(mesh->float_uvs.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), mesh->float_uvs.begin()));
+        if (large) {
+            // 6.7 MB of entries on 8 MiB; the floats keep the first 4 MiB, the next array takes the rest.
+            const size_t front = size_t{4} << 20;
+            void* next = host::AcquireArrayBlock(front);
+            EXPECT_EQ(next, static_cast<char*>(block) + front);
+            host::ReleaseArrayBlock(next, front);
+        }
+    }
+}
+
 // The threads of this process, as the system counts them.
 int ThreadCount()
 {
