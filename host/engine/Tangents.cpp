@@ -25,8 +25,16 @@ LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<co
                                   std::span<const float> uvs, std::span<const uint32_t> indices)
 {
     const size_t n = positions.size() / 3;
+    LargeBuffer<float> out(n * 4), scratch(n * 3);
+    VertexTangents(positions, normals, uvs, indices, out, scratch);
+    return out;
+}
+
+void VertexTangents(std::span<const float> positions, std::span<const float> normals, std::span<const float> uvs,
+                    std::span<const uint32_t> indices, std::span<float> out, std::span<float> bitangent)
+{
+    const size_t n = positions.size() / 3;
     // The u directions gather in the answer itself, the v directions beside it.
-    LargeBuffer<float> out(n * 4), bitangent(n * 3);
     auto p = [&](uint32_t v) { return V{positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]}; };
     // Each thread owns a range of vertices and adds, triangle after triangle, what falls on
     // them: every vertex gathers its sum in the order of the triangles, as one thread would.
@@ -79,7 +87,6 @@ LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<co
             out[4 * v + 3] = static_cast<float>(w);
         }
     });
-    return out;
 }
 
 } // namespace host::engine

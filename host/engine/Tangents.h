@@ -18,6 +18,10 @@ namespace host::engine {
 // out over threads; the answer is the same to the bit.
 LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<const float> normals,
                                   std::span<const float> uvs, std::span<const uint32_t> indices);
+// The same into `out` (4 floats per vertex), with `scratch` (3 per vertex) to work in: for a
+// caller that takes the memory beforehand.
+void VertexTangents(std::span<const float> positions, std::span<const float> normals, std::span<const float> uvs,
+                    std::span<const uint32_t> indices, std::span<float> out, std::span<float> scratch);
 
 } // namespace host::engine
 
