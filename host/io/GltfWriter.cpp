@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +46,7 @@ struct View {
     size_t offset; // in the buffer, on a 4-byte boundary
     int target;    // 0 for none (an image's bytes)
     std::function<void()> let_go; // frees the array the bytes are in, where the scene owns it
+    bool made_later = false;      // its bytes are made while the file is written (Primitive::tangents_later)
 };
 
 // Frees `array` when called. A primitive's arrays stay where they are while the scene grows:
@@ -75,6 +79,10 @@ struct Primitive {
     LargeBuffer<uint32_t> indices;
     LargeBuffer<uint16_t> short_indices; // instead of indices while every index fits below 65535
     LargeBuffer<float> tangents;         // 4 per vertex, where a normal map needs them
+    // A large primitive's tangents are made while the file is written, in memory taken before:
+    // the tangents and the 3 floats per vertex they are made with.
+    bool tangents_later = false;
+    LargeBuffer<float> tangent_scratch;
     std::array<double, 3> min{}, max{};  // of the positions
     // Wind data per vertex, where the object carries it (WindTag.h): the three attributes,
     // and the same packed into a colour of 4 bytes.
@@ -112,37 +120,87 @@ public:
         return static_cast<int>(nodes_.size() - 1);
     }
 
-    // The node of `object` and, below it, of its children; -1 with `error` set on failure.
-    // `own` is the object itself where its arrays are let go of once written (or null).
-    int AddNode(const Object& object, Object* own, std::string* error)
+    // The node of `object` and, below it, of its children; its index. Their meshes are made
+    // by Finish. `own` is the object itself where its arrays are let go of once written (or null).
+    int AddNode(const Object& object, Object* own)
     {
         Json node = Json::object();
         if (const auto* polygon_object = dynamic_cast<const PolygonObject*>(&object)) {
             if (polygon_object->polygons().size() != 0) {
-                const int mesh = AddMesh(*polygon_object, static_cast<PolygonObject*>(own), error);
-                if (mesh < 0) return -1;
-                node["mesh"] = mesh;
+                node["mesh"] = meshes_.size();
+                meshes_.emplace_back();
+                sources_.push_back({polygon_object, static_cast<PolygonObject*>(own)});
             }
         }
         if (!object.name().empty()) node["name"] = object.name();
         Json children = Json::array();
-        for (const auto& child : object.children()) {
-            const int index = AddNode(*child, own != nullptr ? child.get() : nullptr, error);
-            if (index < 0) return -1;
-            children.push_back(index);
-        }
+        for (const auto& child : object.children())
+            children.push_back(AddNode(*child, own != nullptr ? child.get() : nullptr));
         if (!children.empty()) node["children"] = std::move(children);
         nodes_.push_back(std::move(node));
         return static_cast<int>(nodes_.size() - 1);
     }
 
-    // Finishes the last mesh made: after the last AddNode, before the views are read.
-    void Finish()
+    // Makes the meshes of the nodes added and lays them out, in order: after the last AddNode,
+    // before the views are read. False, with `error` set, where a mesh cannot be made: the
+    // first in order that cannot.
+    //
+    // Large meshes are made two at a time (a tree's wood and its leaves): the second once the
+    // first is prepared, beside the first's vertices. Neither keeps every core busy alone,
+    // and by then the first has given the memory of its texture coordinates on (PrepareMesh)
+    // and let go of what its preparing took, which the second's arrays take.
+    bool Finish(std::string* error)
     {
-        if (pending_ < 0) return;
-        MeshRecord& record = meshes_[static_cast<size_t>(pending_)];
-        for (Primitive& p : record.primitives) FinishPrimitive(p);
-        LayOutMesh(record);
+        for (size_t k = 0; k < meshes_.size(); k += 2) {
+            const size_t pair = std::min<size_t>(2, meshes_.size() - k);
+            std::array<std::string, 2> errors;
+            std::array<bool, 2> made{};
+            auto make = [&](size_t j, uint64_t* done, const std::function<void()>& on_prepared) {
+                MeshRecord& record = meshes_[k + j];
+                made[j] = MakeMesh(*sources_[k + j].object, sources_[k + j].own, record, &errors[j], done, on_prepared);
+                if (made[j])
+                    for (Primitive& p : record.primitives) FinishPrimitive(p);
+            };
+            size_t polygons = 0;
+            for (size_t j = 0; j < pair; ++j) polygons += sources_[k + j].object->polygons().size();
+            if (pair == 2 && polygons >= kMeshesBeside) {
+                uint64_t done_beside = 0; // told to the progress here, after: it shows on this thread
+                Signal first_prepared;
+                RunBeside(
+                    [&] {
+                        try {
+                            make(0, nullptr, [&] { first_prepared.Set(); });
+                        } catch (...) {
+                            first_prepared.Set();
+                            throw;
+                        }
+                        first_prepared.Set();
+                    },
+                    [&] {
+                        first_prepared.Wait();
+                        make(1, &done_beside, {});
+                    });
+                Advance(progress_, done_beside);
+            } else {
+                for (size_t j = 0; j < pair && (j == 0 || made[0]); ++j) make(j, nullptr, {});
+            }
+            for (size_t j = 0; j < pair; ++j)
+                if (!made[j]) {
+                    *error = errors[j];
+                    return false;
+                }
+            for (size_t j = 0; j < pair; ++j) {
+                MeshRecord& record = meshes_[k + j];
+                if (counted_ != nullptr)
+                    for (const Primitive& p : record.primitives) {
+                        (record.leaves ? counted_->leaves : counted_->wood) += p.triangles;
+                        counted_->left_out += p.left_out;
+                    }
+                LayOutMesh(record);
+            }
+        }
+        MakeTangentsLater();
+        return true;
     }
 
     // The JSON of the file; with `buffer_uri`, the buffer is named as a file of that URI.
@@ -218,19 +276,31 @@ public:
     // the rest is written, its pages given back by a thread of their own (GiveBackBeside) rather
     // than at the process's exit. Not the last ones: giving pages back is only some times faster
     // than writing them, and the end of the writing would wait for it.
+    // The tangents made while the file is written are waited for at their first view; until
+    // then no array is let go, as they are made from the arrays before them.
     bool WriteBuffer(std::ostream& out, size_t padded_bytes)
     {
         static const char zeros[4] = {};
         const GiveBackBeside give_back;
         size_t at = 0;
-        for (View& v : views_) {
-            out.write(zeros, static_cast<std::streamsize>(v.offset - at));
-            out.write(static_cast<const char*>(v.data), static_cast<std::streamsize>(v.bytes));
-            at = v.offset + v.bytes;
-            if (v.let_go && buffer_bytes_ - at >= v.bytes / 2) {
+        std::vector<View*> held; // written while the tangents are made
+        auto let_go = [this](View& v, size_t end) {
+            if (v.let_go && buffer_bytes_ - end >= v.bytes / 2) {
                 v.let_go();
                 v.data = nullptr;
             }
+        };
+        for (View& v : views_) {
+            if (v.made_later && tangents_.valid()) {
+                tangents_.get();
+                for (View* h : held) let_go(*h, h->offset + h->bytes);
+                held.clear();
+            }
+            out.write(zeros, static_cast<std::streamsize>(v.offset - at));
+            out.write(static_cast<const char*>(v.data), static_cast<std::streamsize>(v.bytes));
+            at = v.offset + v.bytes;
+            if (tangents_.valid()) held.push_back(&v);
+            else let_go(v, at);
         }
         out.write(zeros, static_cast<std::streamsize>(padded_bytes - at));
         return static_cast<bool>(out);
@@ -239,7 +309,40 @@ public:
 private:
     struct MeshRecord {
         std::string name;
+        bool leaves = false; // counted as the leaves' triangles, else the wood's
         std::vector<Primitive> primitives;
+    };
+
+    // From this many polygons in two meshes on, they are made side by side.
+    static constexpr size_t kMeshesBeside = size_t{1} << 16;
+
+    // Set once, by one thread, and waited for by another.
+    class Signal {
+    public:
+        void Set()
+        {
+            {
+                std::lock_guard hold(lock_);
+                set_ = true;
+            }
+            wake_.notify_all();
+        }
+        void Wait()
+        {
+            std::unique_lock hold(lock_);
+            wake_.wait(hold, [this] { return set_; });
+        }
+
+    private:
+        std::mutex lock_;
+        std::condition_variable wake_;
+        bool set_ = false;
+    };
+
+    // The object a mesh is made of, and the same where its arrays may be let go of (or null).
+    struct Source {
+        const PolygonObject* object;
+        PolygonObject* own;
     };
 
     int AddView(const void* data, size_t bytes, int target, std::function<void()> let_go = {})
@@ -304,31 +407,6 @@ private:
         return index;
     }
 
-    // The mesh's vertices are made while the mesh before is finished (its tangents), which reads
-    // nothing of this one; then the one before is laid out, and this one is left to finish.
-    // Materials, and the images that come with them, are made as the meshes are laid out, in
-    // their order.
-    int AddMesh(const PolygonObject& object, PolygonObject* own, std::string* error)
-    {
-        MeshRecord record;
-        bool made = false;
-        if (pending_ < 0) {
-            made = MakeMesh(object, own, record, error);
-        } else {
-            MeshRecord& before = meshes_[static_cast<size_t>(pending_)];
-            RunBeside([&] { made = MakeMesh(object, own, record, error); },
-                      [&] {
-                          for (Primitive& p : before.primitives) FinishPrimitive(p);
-                      });
-            LayOutMesh(before);
-            pending_ = -1;
-        }
-        if (!made) return -1;
-        meshes_.push_back(std::move(record));
-        pending_ = static_cast<int>(meshes_.size() - 1);
-        return pending_;
-    }
-
     void LayOutMesh(MeshRecord& record)
     {
         for (Primitive& p : record.primitives) {
@@ -337,10 +415,17 @@ private:
         }
     }
 
-    // The vertices of the object's mesh, in `record`; false with `error` set on failure.
-    bool MakeMesh(const PolygonObject& object, PolygonObject* own, MeshRecord& record, std::string* error)
+    // The vertices of the object's mesh, in `record`; false with `error` set on failure. The
+    // polygons done are told to the progress, or added to `done` where it is given;
+    // `on_prepared` (if any) is called once the mesh is prepared, or cannot be.
+    bool MakeMesh(const PolygonObject& object, PolygonObject* own, MeshRecord& record, std::string* error, uint64_t* done,
+                  const std::function<void()>& on_prepared)
     {
-        auto prepared = PrepareMesh(object, error);
+        // Where the object's arrays may be let go of, the mesh takes its texture coordinates over,
+        // as floats, in a third of their memory; the rest goes to the arrays still to come.
+        UVWTag* uvs = own != nullptr ? dynamic_cast<UVWTag*>(own->FindTag(TV_TYPE_UVW_TAG)) : nullptr;
+        auto prepared = PrepareMesh(object, error, uvs);
+        if (on_prepared) on_prepared();
         if (!prepared) return false;
         prepared->scale = scale_;
         ExportMesh& mesh = *prepared;
@@ -359,17 +444,11 @@ private:
         if (wind != nullptr && wind->points.size() != mesh.point_count()) wind = nullptr;
 
         record.name = object.name();
+        record.leaves = engine::IsLeaves(object);
         // Every primitive is made before any view is laid out: the views point into them.
         record.primitives.resize(mesh.groups.size());
         for (size_t g = 0; g < mesh.groups.size(); ++g)
-            MakePrimitive(mesh, mesh.groups[g], wind, g + 1 == mesh.groups.size(), record.primitives[g]);
-        if (counted_ != nullptr) {
-            const bool leaves = engine::IsLeaves(object);
-            for (const Primitive& p : record.primitives) {
-                (leaves ? counted_->leaves : counted_->wood) += p.triangles;
-                counted_->left_out += p.left_out;
-            }
-        }
+            MakePrimitive(mesh, mesh.groups[g], wind, g + 1 == mesh.groups.size(), record.primitives[g], done);
         // The corners' normals and the converted polygons are in the vertices now: their memory
         // goes before the tangents take theirs, and so does the object's where it is let go of.
         prepared.reset();
@@ -378,7 +457,8 @@ private:
     }
 
     // The last group of a mesh frees the mesh's normals and polygons as the vertices take them.
-    void MakePrimitive(ExportMesh& mesh, const PolygonGroup& group, const engine::WindTag* wind, bool last, Primitive& out)
+    void MakePrimitive(ExportMesh& mesh, const PolygonGroup& group, const engine::WindTag* wind, bool last, Primitive& out,
+                       uint64_t* done)
     {
         // Triangles without area (a branch's collapsed tip) are left out, judged as the file
         // holds them (ZeroArea.h).
@@ -400,7 +480,8 @@ private:
         const std::span<const uint8_t> masks(area.data(), n);
         SplitVertices split = last ? SplitLastIntoVertices(mesh, polygons, masks, wind != nullptr)
                                    : SplitIntoVertices(mesh, polygons, masks, wind != nullptr);
-        Advance(progress_, n);
+        if (done != nullptr) *done += n;
+        else Advance(progress_, n);
         LargeBuffer<uint8_t>().swap(area);
         out.has_uv = mesh.has_uv;
         out.vertex_count = split.vertex_count;
@@ -418,19 +499,59 @@ private:
         if (wind != nullptr) AddWind(split.point_of, *wind, out);
     }
 
-    // The tangents a normal map needs, and the indices in 16 bits where they fit.
+    // The tangents a normal map needs, and the indices in 16 bits where they fit. A primitive
+    // too large for those takes the memory of its tangents here, from the blocks its mesh let
+    // go of, and has them made while the file is written (MakeTangentsLater).
     void FinishPrimitive(Primitive& out) const
     {
         // A normal map needs the texture's frame at every vertex.
-        if (out.has_uv && out.bark && textures_ != nullptr && textures_->bark_normal)
-            out.tangents = engine::VertexTangents(std::span<const float>(out.positions.data(), out.positions.size()),
-                                                  std::span<const float>(out.normals.data(), out.normals.size()),
-                                                  std::span<const float>(out.uvs.data(), out.uvs.size()),
-                                                  std::span<const uint32_t>(out.indices.data(), out.indices.size()));
+        if (out.has_uv && out.bark && textures_ != nullptr && textures_->bark_normal) {
+            if (out.vertex_count >= 65535) {
+                out.tangents.resize(out.vertex_count * 4);
+                out.tangent_scratch.resize(out.vertex_count * 3);
+                out.tangents_later = true;
+            } else {
+                MakeTangents(out);
+            }
+        }
         // 16-bit indices while every index fits below 65535, which glTF reserves.
         if (out.vertex_count < 65535) {
             out.short_indices.assign(out.indices.begin(), out.indices.end());
             LargeBuffer<uint32_t>().swap(out.indices);
+        }
+    }
+
+    static void MakeTangents(Primitive& p)
+    {
+        const std::span<const float> positions(p.positions.data(), p.positions.size());
+        const std::span<const float> normals(p.normals.data(), p.normals.size());
+        const std::span<const float> uvs(p.uvs.data(), p.uvs.size());
+        const std::span<const uint32_t> indices(p.indices.data(), p.indices.size());
+        if (!p.tangents_later) {
+            p.tangents = engine::VertexTangents(positions, normals, uvs, indices);
+            return;
+        }
+        engine::VertexTangents(positions, normals, uvs, indices, std::span<float>(p.tangents.data(), p.tangents.size()),
+                               std::span<float>(p.tangent_scratch.data(), p.tangent_scratch.size()));
+        LargeBuffer<float>().swap(p.tangent_scratch);
+    }
+
+    // The tangents left for later are made on a thread of their own while the file's first
+    // bytes are written; WriteBuffer waits for them where they go.
+    void MakeTangentsLater()
+    {
+        std::vector<Primitive*> later;
+        for (MeshRecord& m : meshes_)
+            for (Primitive& p : m.primitives)
+                if (p.tangents_later) later.push_back(&p);
+        if (later.empty()) return;
+        auto make = [later] {
+            for (Primitive* p : later) MakeTangents(*p);
+        };
+        try {
+            tangents_ = std::async(std::launch::async, make);
+        } catch (const std::system_error&) {
+            make(); // no thread to be had
         }
     }
 
@@ -480,8 +601,10 @@ private:
         p.attributes.push_back({"NORMAL", "VEC3", AddView(p.normals.data(), p.normals.size() * sizeof(float), kArrayBuffer, LetGo(p.normals))});
         if (p.has_uv)
             p.attributes.push_back({"TEXCOORD_0", "VEC2", AddView(p.uvs.data(), p.uvs.size() * sizeof(float), kArrayBuffer, LetGo(p.uvs))});
-        if (!p.tangents.empty())
+        if (!p.tangents.empty()) {
             p.attributes.push_back({"TANGENT", "VEC4", AddView(p.tangents.data(), p.tangents.size() * sizeof(float), kArrayBuffer, LetGo(p.tangents))});
+            views_.back().made_later = p.tangents_later;
+        }
         if (p.wind_colour.size() == p.vertex_count * 4 && p.vertex_count > 0) {
             auto scalar = [&](const char* name, const LargeVector<float>& values) {
                 p.attributes.push_back({name, "SCALAR", AddView(values.data(), values.size() * sizeof(float), kArrayBuffer)});
@@ -504,7 +627,7 @@ private:
     std::vector<View> views_;
     size_t buffer_bytes_ = 0;
     std::vector<MeshRecord> meshes_;
-    int pending_ = -1; // the mesh made and not yet finished, or -1
+    std::vector<Source> sources_; // per mesh
     Json materials_ = Json::array();
     std::map<std::string, int> material_index_;
     Progress* progress_;
@@ -516,6 +639,9 @@ private:
     std::map<const engine::TextureFile*, int> texture_index_;
     Json images_ = Json::array(), samplers_ = Json::array(), textures_json_ = Json::array();
     Json nodes_ = Json::array();
+    // The tangents made while the file is written; last, so that it is waited for before the
+    // arrays it writes into go.
+    std::future<void> tangents_;
 };
 
 // A file name as a relative URI: every byte but the unreserved ones percent-encoded.
@@ -585,12 +711,8 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
             top.emplace_back(&root, let_go ? options.let_go_of : nullptr);
         }
         std::vector<int> scene_nodes;
-        for (const auto& [object, own] : top) {
-            const int node = scene.AddNode(*object, own, &error);
-            if (node < 0) return WriteResult::Failure(error);
-            scene_nodes.push_back(node);
-        }
-        scene.Finish();
+        for (const auto& [object, own] : top) scene_nodes.push_back(scene.AddNode(*object, own));
+        if (!scene.Finish(&error)) return WriteResult::Failure(error);
         if (scene_root && !options.root_name.empty() && !scene_nodes.empty())
             scene_nodes.assign(1, scene.AddGroupNode(options.root_name, scene_nodes));
 

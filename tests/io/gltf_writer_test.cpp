@@ -11,6 +11,7 @@
 #include "tests/support/InProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TreeFiles.h"
+#include "host/engine/Tangents.h"
 #include "host/engine/TextureFile.h"
 #include "host/engine/ZeroArea.h"
 #include "host/io/MaterialTextures.h"
@@ -376,57 +377,77 @@ TEST(GltfWriter, PolygonNamingAMissingPointIsRefused)
     EXPECT_TRUE(dir.Names().empty());
 }
 
-// Each mesh's vertices are made while the mesh before gets its tangents, and the meshes are
-// laid out after, in order: a file of several meshes must hold each as a file of it alone
-// does, every textured mesh with its tangents, and the images of a mesh's materials before
-// its views, where the mesh that first takes them puts them.
-TEST(GltfWriter, EveryMeshOfSeveralIsWrittenAsItIsAlone)
+host::engine::TextureFile FixtureTexture(const char* name)
 {
-    auto texture = [](const char* name) {
-        std::string error;
-        auto read = host::engine::ReadTextureFile(std::string(TOLVO_TEST_FIXTURES) + "/engine/" + name, &error);
-        EXPECT_TRUE(read) << error;
-        return read ? std::move(*read) : host::engine::TextureFile{};
-    };
-    host::io::MaterialTextures textures;
-    textures.bark = texture("bark.jpg");
-    textures.bark_normal = texture("leaf_own.png");
-    textures.leaf = texture("leaf_own.png");
+    std::string error;
+    auto read = host::engine::ReadTextureFile(std::string(TOLVO_TEST_FIXTURES) + "/engine/" + name, &error);
+    EXPECT_TRUE(read) << error;
+    return read ? std::move(*read) : host::engine::TextureFile{};
+}
 
-    // Strips of quads of different lengths and bends, the middle one of the leaves' material.
-    auto strip = [](int k) {
-        const int quads = 500 + 300 * k;
-        auto made = tolvo_test::MakeStrip(quads, k);
-        AddPhong(*made, 80);
-        auto selection = std::make_unique<host::SelectionTag>();
-        selection->set_name(k == 1 ? "leafs" : "tree");
-        for (int i = 0; i < quads; ++i) selection->select().Add(i);
-        made->AttachTag(std::move(selection));
-        return made;
-    };
-    auto write = [&textures](const host::Object& root, const TempFolder& dir) {
-        const std::string path = dir.File("tree.glb");
-        host::io::GltfOptions options{path, true};
-        options.textures = &textures;
-        host::io::OutputFiles files;
-        const auto written = host::io::WriteGltf(root, options, files);
-        EXPECT_TRUE(written.ok) << written.error;
-        std::string error;
-        EXPECT_TRUE(files.Commit(&error)) << error;
-        return LoadGltf(path);
-    };
+// A strip of `quads` quads with a phong tag, all in the bark's selection, or the leaves' where
+// k is 1.
+std::unique_ptr<host::PolygonObject> SelectedStrip(int quads, int k)
+{
+    auto made = tolvo_test::MakeStrip(quads, k);
+    AddPhong(*made, 80);
+    auto selection = std::make_unique<host::SelectionTag>();
+    selection->set_name(k == 1 ? "leafs" : "tree");
+    for (int i = 0; i < quads; ++i) selection->select().Add(i);
+    made->AttachTag(std::move(selection));
+    return made;
+}
+
+// Writes `root` as a .glb with textures and reads it back; with `let_go`, the writer may free
+// the tree's arrays as it goes, as the command line lets it.
+tinygltf::Model WriteTextured(host::Object& root, const TempFolder& dir, const host::io::MaterialTextures& textures,
+                              bool let_go)
+{
+    const std::string path = dir.File("tree.glb");
+    host::io::GltfOptions options{path, true};
+    options.textures = &textures;
+    if (let_go) options.let_go_of = &root;
+    host::io::OutputFiles files;
+    const auto written = host::io::WriteGltf(root, options, files);
+    EXPECT_TRUE(written.ok) << written.error;
+    std::string error;
+    EXPECT_TRUE(files.Commit(&error)) << error;
+    return LoadGltf(path);
+}
+
+// The meshes are made, and laid out after in order: small ones one after another, large ones
+// two at a time, the second beside the first; a large primitive's tangents are made while the
+// file is written. A file of several meshes must hold each as a file of it alone does, every
+// textured mesh with the tangents of its vertices, and the images of a mesh's materials before
+// its views, where the mesh that first takes them puts them. The tree of several is let go of
+// as it is written (its texture coordinates taken over by the writer), the single ones not.
+struct SeveralMeshes {
+    const char* name;
+    int quads; // of the first strip; each next one has 300 more
+};
+
+class GltfSeveralMeshes : public ::testing::TestWithParam<SeveralMeshes> {};
+
+TEST_P(GltfSeveralMeshes, EveryMeshIsWrittenAsItIsAlone)
+{
+    host::io::MaterialTextures textures;
+    textures.bark = FixtureTexture("bark.jpg");
+    textures.bark_normal = FixtureTexture("leaf_own.png");
+    textures.leaf = FixtureTexture("leaf_own.png");
+    // Strips of different lengths and bends, the middle one of the leaves' material.
+    auto strip = [](int k) { return SelectedStrip(GetParam().quads + 300 * k, k); };
 
     constexpr int kStrips = 3;
     auto all = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
     for (int k = 0; k < kStrips; ++k) all->AppendChild(strip(k));
     TempFolder dir;
-    const tinygltf::Model together = write(*all, dir);
+    const tinygltf::Model together = WriteTextured(*all, dir, textures, true);
     ASSERT_EQ(together.meshes.size(), static_cast<size_t>(kStrips));
     std::vector<size_t> first_view; // of each mesh, in the buffer
     for (int k = 0; k < kStrips; ++k) {
         SCOPED_TRACE("strip " + std::to_string(k));
         TempFolder own;
-        const tinygltf::Model alone = write(*Holding(strip(k)), own);
+        const tinygltf::Model alone = WriteTextured(*Holding(strip(k)), own, textures, false);
         ASSERT_EQ(alone.meshes.size(), 1u);
         const tinygltf::Primitive& p = together.meshes[static_cast<size_t>(k)].primitives.at(0);
         const tinygltf::Primitive& q = alone.meshes[0].primitives.at(0);
@@ -435,9 +456,16 @@ TEST(GltfWriter, EveryMeshOfSeveralIsWrittenAsItIsAlone)
             ASSERT_TRUE(p.attributes.count(name)) << name;
             EXPECT_EQ(FloatsOf(together, p.attributes.at(name)), FloatsOf(alone, accessor)) << name;
         }
-        EXPECT_EQ(IndicesOf(together, p.indices), IndicesOf(alone, q.indices));
+        const std::vector<uint32_t> indices = IndicesOf(together, p.indices);
+        EXPECT_EQ(indices, IndicesOf(alone, q.indices));
         EXPECT_EQ(together.materials.at(static_cast<size_t>(p.material)).name, alone.materials.at(static_cast<size_t>(q.material)).name);
-        EXPECT_EQ(p.attributes.count("TANGENT"), k == 1 ? 0u : 1u);
+        ASSERT_EQ(p.attributes.count("TANGENT"), k == 1 ? 0u : 1u);
+        if (k != 1) {
+            auto floats = [&](const char* name) { return FloatsOf(together, p.attributes.at(name)); };
+            const std::vector<float> positions = floats("POSITION"), normals = floats("NORMAL"), uvs = floats("TEXCOORD_0");
+            const auto expected = host::engine::VertexTangents(positions, normals, uvs, indices);
+            EXPECT_EQ(floats("TANGENT"), std::vector<float>(expected.begin(), expected.end()));
+        }
         const int position_view = together.accessors.at(static_cast<size_t>(p.attributes.at("POSITION"))).bufferView;
         first_view.push_back(together.bufferViews.at(static_cast<size_t>(position_view)).byteOffset);
     }
@@ -450,6 +478,41 @@ TEST(GltfWriter, EveryMeshOfSeveralIsWrittenAsItIsAlone)
     EXPECT_LT(first_view[0], image_at[2]);
     EXPECT_LT(image_at[2], first_view[1]);
     EXPECT_LT(first_view[1], first_view[2]);
+}
+
+// Small: made one after another, tangents at once. Large: two strips made side by side, each of
+// more than 65,535 vertices (their tangents made while the file is written), their texture
+// coordinates in host arrays of blocks of their own.
+INSTANTIATE_TEST_SUITE_P(Sizes, GltfSeveralMeshes,
+                         ::testing::Values(SeveralMeshes{"small", 500}, SeveralMeshes{"large", 70000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two large meshes are made side by side: where one cannot be written, the file fails with
+// the reason of the first in order that cannot, and leaves no file.
+TEST(GltfWriter, OfTwoLargeMeshesTheFirstThatCannotBeWrittenNamesTheFailure)
+{
+    struct Case {
+        bool first_bad, second_bad;
+        const char* named;
+    };
+    for (const Case& c : {Case{false, true, "strip 1"}, Case{true, true, "strip 0"}, Case{true, false, "strip 0"}}) {
+        SCOPED_TRACE(c.named + std::string(c.first_bad ? " first bad" : "") + (c.second_bad ? " second bad" : ""));
+        auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+        for (int k = 0; k < 2; ++k) {
+            auto strip = SelectedStrip(40000, k);
+            // A coordinate beyond the floats of the file, near the end of the strip.
+            if (k == 0 ? c.first_bad : c.second_bad) strip->points()[strip->points().size() - 3].y = 1e39;
+            root->AppendChild(std::move(strip));
+        }
+        TempFolder dir;
+        host::io::GltfOptions options{dir.File("tree.glb"), true};
+        options.let_go_of = root.get();
+        host::io::OutputFiles files;
+        const auto written = host::io::WriteGltf(*root, options, files);
+        EXPECT_FALSE(written.ok);
+        EXPECT_EQ(written.error, std::string("a point of \"") + c.named + "\" lies beyond the single-precision numbers of glTF");
+        EXPECT_TRUE(dir.Names().empty());
+    }
 }
 
 } // namespace
