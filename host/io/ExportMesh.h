@@ -69,8 +69,8 @@ struct ExportMesh {
 // outlive it. `take_uvs`: the object's UVW tag, which nothing but the mesh reads from now
 // on: its texture coordinates become float_uvs in the tag's own memory (a third of it) and the
 // rest of that memory goes to the arrays to come (Array::KeepFront); the tag holds no entries
-// after. Without it, or where the tag has fewer entries than the object polygons, the mesh
-// reads the tag as it is.
+// after. Without it, or where the tag has fewer entries than the object has polygons, the
+// mesh reads the tag as it is.
 std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error, UVWTag* take_uvs = nullptr);
 
 } // namespace host::io
