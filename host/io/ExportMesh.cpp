@@ -70,25 +70,35 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
         if (mesh.host_uvw.size() > polygons.size()) mesh.host_uvw = mesh.host_uvw.first(polygons.size());
     }
     if (tag != take_uvs || mesh.host_uvw.size() < polygons.size()) take_uvs = nullptr;
-    // A polygon's floats take a third of its entry's bytes: written in order from the front,
-    // each lands where the entries are read already (the first once its entry is read).
-    static_assert(sizeof(FloatUvs) * 3 <= sizeof(TvUVWQuad) && alignof(FloatUvs) <= alignof(TvUVWQuad));
-    auto uvs = [&] {
-        if (take_uvs == nullptr) return;
+    if (take_uvs != nullptr) {
+        // A polygon's floats take a third of its entry's bytes and are written where the
+        // entries before it lay: once the first `done` are, the next 2 × `done` can be at once
+        // (on threads), their floats landing on entries read already, their own entries beyond.
+        static_assert(sizeof(FloatUvs) * 3 <= sizeof(TvUVWQuad) && alignof(FloatUvs) <= alignof(TvUVWQuad));
         auto* out = reinterpret_cast<std::byte*>(take_uvs->quads().data());
-        for (size_t i = 0; i < polygons.size(); ++i) {
-            FloatUvs f;
-            for (int k = 0; k < 4; ++k) {
-                const Vec2 t = mesh.Uv(i, k);
-                f[static_cast<size_t>(k)] = {static_cast<float>(t[0]), static_cast<float>(t[1])};
+        auto convert = [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                FloatUvs f; // the whole entry is read before its first bytes are written
+                for (int k = 0; k < 4; ++k) {
+                    const Vec2 t = mesh.Uv(i, k);
+                    f[static_cast<size_t>(k)] = {static_cast<float>(t[0]), static_cast<float>(t[1])};
+                }
+                std::memcpy(out + i * sizeof(FloatUvs), &f, sizeof f);
             }
-            std::memcpy(out + i * sizeof(FloatUvs), &f, sizeof f);
+        };
+        const size_t n = polygons.size();
+        size_t done = std::min(n, kWorkPerThread);
+        convert(0, done);
+        while (done < n) {
+            const size_t next = std::min(n, 3 * done);
+            ForSlices(next - done, kWorkPerThread, kMaxThreads, [&](size_t begin, size_t end) { convert(done + begin, done + end); });
+            done = next;
         }
-        // The rest goes at once, for the arrays the normals take after.
-        mesh.float_uvs = {reinterpret_cast<const FloatUvs*>(take_uvs->quads().data()), polygons.size()};
+        mesh.float_uvs = {reinterpret_cast<const FloatUvs*>(out), n};
         mesh.host_uvw = {};
-        take_uvs->quads().KeepFront(polygons.size() * sizeof(FloatUvs));
-    };
+        // The rest goes before the normals take their memory.
+        take_uvs->quads().KeepFront(n * sizeof(FloatUvs));
+    }
 
     auto normals = [&] { mesh.normals = CornerNormalsOfHostPoints(mesh.host_points, mesh.polygons, ShadingOf(object)); };
     auto groups = [&] {
@@ -120,15 +130,13 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
             if (!grouped[i]) rest.polygons.push_back(static_cast<int32_t>(i));
         if (!rest.polygons.empty()) mesh.groups.push_back(std::move(rest));
     };
-    // The groups and the floats of the texture coordinates are one pass each in order, a
-    // millisecond or two for a large tree's wood: beside the normals, on threads of their own,
-    // where threads pay.
+    // The groups are one pass in order, a millisecond for a large tree's wood: beside the
+    // normals, on a thread of its own, where a thread pays.
     if (polygons.size() >= kGroupsBeside) {
-        RunBeside(normals, groups, uvs);
+        RunBeside(normals, groups);
     } else {
         normals();
         groups();
-        uvs();
     }
     return mesh;
 }

@@ -425,7 +425,7 @@ TEST(PrepareMesh, TakesTheTextureCoordinatesOverAsFloatsInTheirOwnMemory)
         int entries; // of the UVW tag
         bool taken;
     };
-    for (const Case& c : {Case{"large, on threads", 70000, 70000, true}, Case{"small", 300, 300, true},
+    for (const Case& c : {Case{"large, in rounds on threads", 120000, 120000, true}, Case{"small", 300, 300, true},
                           Case{"more entries than polygons", 300, 310, true}, Case{"fewer entries", 300, 299, false}}) {
         SCOPED_TRACE(c.name);
         std::vector<TvVector> points;
@@ -479,7 +479,7 @@ TEST(PrepareMesh, TakesTheTextureCoordinatesOverAsFloatsInTheirOwnMemory)
         ASSERT_EQ(mesh->float_uvs.size(), expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), mesh->float_uvs.begin()));
         if (large) {
-            // 6.7 MB of entries on 8 MiB; the floats keep the first 4 MiB, the next array takes the rest.
+            // 11.5 MB of entries on 12 MiB; the floats keep the first 4 MiB, the next array takes the rest.
             const size_t front = size_t{4} << 20;
             void* next = host::AcquireArrayBlock(front);
             EXPECT_EQ(next, static_cast<char*>(block) + front);
