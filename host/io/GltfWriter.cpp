@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -277,7 +278,7 @@ public:
     // than at the process's exit. Not the last ones: giving pages back is only some times faster
     // than writing them, and the end of the writing would wait for it.
     // The tangents made while the file is written are waited for at their first view; until
-    // then no array is let go, as they are made from the arrays before them.
+    // they are done no array is let go, as they are made from the arrays before them.
     bool WriteBuffer(std::ostream& out, size_t padded_bytes)
     {
         static const char zeros[4] = {};
@@ -291,7 +292,7 @@ public:
             }
         };
         for (View& v : views_) {
-            if (v.made_later && tangents_.valid()) {
+            if (tangents_.valid() && (v.made_later || tangents_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
                 tangents_.get();
                 for (View* h : held) let_go(*h, h->offset + h->bytes);
                 held.clear();
