@@ -17,6 +17,10 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 // From this many polygons on, the groups are found beside the normals.
 constexpr size_t kGroupsBeside = size_t{1} << 16;
 
+// Polygons whose texture coordinates a thread turns into floats, at least: a few
+// nanoseconds' work each.
+constexpr size_t kConvertPerThread = size_t{1} << 12;
+
 } // namespace
 
 std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error, UVWTag* take_uvs)
@@ -70,7 +74,8 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
         if (mesh.host_uvw.size() > polygons.size()) mesh.host_uvw = mesh.host_uvw.first(polygons.size());
     }
     if (tag != take_uvs || mesh.host_uvw.size() < polygons.size()) take_uvs = nullptr;
-    if (take_uvs != nullptr) {
+    auto uvs = [&] {
+        if (take_uvs == nullptr) return;
         // A polygon's floats take a third of its entry's bytes and are written where the
         // entries before it lay: once the first `done` are, the next 2 × `done` can be at once
         // (on threads), their floats landing on entries read already, their own entries beyond.
@@ -87,18 +92,18 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
             }
         };
         const size_t n = polygons.size();
-        size_t done = std::min(n, kWorkPerThread);
+        size_t done = std::min(n, kConvertPerThread);
         convert(0, done);
         while (done < n) {
             const size_t next = std::min(n, 3 * done);
-            ForSlices(next - done, kWorkPerThread, kMaxThreads, [&](size_t begin, size_t end) { convert(done + begin, done + end); });
+            ForSlices(next - done, kConvertPerThread, kMaxThreads, [&](size_t begin, size_t end) { convert(done + begin, done + end); });
             done = next;
         }
         mesh.float_uvs = {reinterpret_cast<const FloatUvs*>(out), n};
         mesh.host_uvw = {};
-        // The rest goes before the normals take their memory.
+        // The rest goes at once, for the arrays the normals take after.
         take_uvs->quads().KeepFront(n * sizeof(FloatUvs));
-    }
+    };
 
     auto normals = [&] { mesh.normals = CornerNormalsOfHostPoints(mesh.host_points, mesh.polygons, ShadingOf(object)); };
     auto groups = [&] {
@@ -130,11 +135,12 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
             if (!grouped[i]) rest.polygons.push_back(static_cast<int32_t>(i));
         if (!rest.polygons.empty()) mesh.groups.push_back(std::move(rest));
     };
-    // The groups are one pass in order, a millisecond for a large tree's wood: beside the
-    // normals, on a thread of its own, where a thread pays.
+    // The groups are one pass in order, a millisecond for a large tree's wood, and the floats
+    // of the texture coordinates a few steps on threads: beside the normals, where it pays.
     if (polygons.size() >= kGroupsBeside) {
-        RunBeside(normals, groups);
+        RunBeside(normals, groups, uvs);
     } else {
+        uvs();
         normals();
         groups();
     }

@@ -264,6 +264,33 @@ TEST(ReuseArrayBlocks, TakesTheLargeBlockOfAHostArrayLetGoOfWithinAnExport)
     EXPECT_EQ(small.size(), 0u);
 }
 
+TEST(ReuseArrayBlocks, TakesTheRestOfAHostArrayThatKeepsItsFront)
+{
+    if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    const size_t count = (size_t{12} << 20) / sizeof(TvUVWQuad);
+    const host::ReuseArrayBlocks reuse;
+    host::Array<TvUVWQuad> quads;
+    ASSERT_TRUE(quads.allocate(count));
+    auto* const block = reinterpret_cast<unsigned char*>(quads.data());
+    std::memset(block, 0x5a, count * sizeof(TvUVWQuad));
+    // 3 MiB kept: two huge pages stay the array's, the other 8 MiB go to the export's arrays,
+    // holding what they held.
+    quads.KeepFront(size_t{3} << 20);
+    EXPECT_EQ(quads.size(), 0u);
+    EXPECT_EQ(static_cast<void*>(quads.data()), block);
+    const size_t rest = size_t{8} << 20;
+    void* next = host::AcquireArrayBlock(rest);
+    EXPECT_EQ(next, block + (size_t{4} << 20));
+    EXPECT_EQ(static_cast<unsigned char*>(next)[rest - 1], 0x5a);
+    host::ReleaseArrayBlock(next, rest);
+    EXPECT_EQ(block[(size_t{4} << 20) - 1], 0x5a);
+    // A small array keeps its memory whole.
+    host::Array<TvUVWQuad> small;
+    ASSERT_TRUE(small.allocate(8));
+    small.KeepFront(sizeof(TvUVWQuad));
+    EXPECT_EQ(small.size(), 0u);
+}
+
 TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
@@ -414,9 +441,9 @@ TEST(PrepareMesh, TheGroupsOfALargeMeshAreItsSelectionsInOrder)
 }
 
 // A mesh that takes its object's UVW tag over holds, per corner, the floats of what it reads
-// from the tag otherwise, in the tag's own memory; the tag holds no entries after, and the
-// rest of a large block's memory serves the next array of the export. A tag of fewer entries
-// than the object has polygons is read as it is.
+// from the tag otherwise, in the tag's own memory, and the tag holds no entries after; the
+// large case converts in rounds on threads, beside the normals. A tag of fewer entries than
+// the object has polygons is read as it is.
 TEST(PrepareMesh, TakesTheTextureCoordinatesOverAsFloatsInTheirOwnMemory)
 {
     struct Case {
@@ -462,9 +489,7 @@ TEST(PrepareMesh, TakesTheTextureCoordinatesOverAsFloatsInTheirOwnMemory)
                 }
             }
         }
-        const host::ReuseArrayBlocks reuse;
         void* const block = tag->quads().data();
-        const bool large = host::LargeBlocksMapped() && uvw.size() * sizeof(TvUVWQuad) >= host::kLargeBlockBytes;
         const auto mesh = host::io::PrepareMesh(*shape, &error, tag);
         ASSERT_TRUE(mesh) << error;
         if (!c.taken) {
@@ -478,13 +503,6 @@ TEST(PrepareMesh, TakesTheTextureCoordinatesOverAsFloatsInTheirOwnMemory)
         EXPECT_EQ(static_cast<const void*>(mesh->float_uvs.data()), block);
         ASSERT_EQ(mesh->float_uvs.size(), expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), mesh->float_uvs.begin()));
-        if (large) {
-            // 11.5 MB of entries on 12 MiB; the floats keep the first 4 MiB, the next array takes the rest.
-            const size_t front = size_t{4} << 20;
-            void* next = host::AcquireArrayBlock(front);
-            EXPECT_EQ(next, static_cast<char*>(block) + front);
-            host::ReleaseArrayBlock(next, front);
-        }
     }
 }
 
