@@ -104,16 +104,22 @@ TEST(GltfWriter, DefaultTreeHasNamedWoodAndLeavesWithTheirMaterials)
     }
 }
 
-// The bytes of `root` written as `name` in `dir`, the writer letting go of the tree or not.
-std::string WrittenBytes(host::Object& root, const TempFolder& dir, const std::string& name, bool let_go)
+// Writes `root` with `options`, the writer letting go of the tree (as the command line lets it)
+// or not.
+void WriteLettingGo(host::Object& root, host::io::GltfOptions options, bool let_go)
 {
-    host::io::GltfOptions options{dir.File(name), name.ends_with(".glb")};
     if (let_go) options.let_go_of = &root;
     host::io::OutputFiles files;
     const auto written = host::io::WriteGltf(root, options, files);
     EXPECT_TRUE(written.ok) << written.error;
     std::string error;
     EXPECT_TRUE(files.Commit(&error)) << error;
+}
+
+// The bytes of `root` written as `name` in `dir`, the writer letting go of the tree or not.
+std::string WrittenBytes(host::Object& root, const TempFolder& dir, const std::string& name, bool let_go)
+{
+    WriteLettingGo(root, {dir.File(name), name.ends_with(".glb")}, let_go);
     std::ifstream in(dir.File(name), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -398,21 +404,14 @@ std::unique_ptr<host::PolygonObject> SelectedStrip(int quads, int k)
     return made;
 }
 
-// Writes `root` as a .glb with textures and reads it back; with `let_go`, the writer may free
-// the tree's arrays as it goes, as the command line lets it.
+// Writes `root` as a .glb with textures, letting go of it or not, and reads it back.
 tinygltf::Model WriteTextured(host::Object& root, const TempFolder& dir, const host::io::MaterialTextures& textures,
                               bool let_go)
 {
-    const std::string path = dir.File("tree.glb");
-    host::io::GltfOptions options{path, true};
+    host::io::GltfOptions options{dir.File("tree.glb"), true};
     options.textures = &textures;
-    if (let_go) options.let_go_of = &root;
-    host::io::OutputFiles files;
-    const auto written = host::io::WriteGltf(root, options, files);
-    EXPECT_TRUE(written.ok) << written.error;
-    std::string error;
-    EXPECT_TRUE(files.Commit(&error)) << error;
-    return LoadGltf(path);
+    WriteLettingGo(root, options, let_go);
+    return LoadGltf(options.path);
 }
 
 // The meshes are made, and laid out after in order: small ones one after another, large ones
