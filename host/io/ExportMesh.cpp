@@ -76,10 +76,11 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
     if (tag != take_uvs || mesh.host_uvw.size() < polygons.size()) take_uvs = nullptr;
     auto uvs = [&] {
         if (take_uvs == nullptr) return;
-        // A polygon's floats take a third of its entry's bytes and are written where the
-        // entries before it lay: once the first `done` are, the next 2 × `done` can be at once
-        // (on threads), their floats landing on entries read already, their own entries beyond.
-        static_assert(sizeof(FloatUvs) * 3 <= sizeof(TvUVWQuad) && alignof(FloatUvs) <= alignof(TvUVWQuad));
+        // A polygon's floats take a third of its entry's bytes (two thirds where the host's
+        // numbers are floats) and are written where the entries before it lay: once the first
+        // `done` are, those up to `done` × (entry / floats) can be at once (on threads), their
+        // floats landing on entries read already, their own entries beyond.
+        static_assert(sizeof(FloatUvs) <= sizeof(TvUVWQuad) && alignof(FloatUvs) <= alignof(TvUVWQuad));
         auto* out = reinterpret_cast<std::byte*>(take_uvs->quads().data());
         auto convert = [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
@@ -95,7 +96,7 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
         size_t done = std::min(n, kConvertPerThread);
         convert(0, done);
         while (done < n) {
-            const size_t next = std::min(n, 3 * done);
+            const size_t next = std::min(n, std::max(done + 1, done * sizeof(TvUVWQuad) / sizeof(FloatUvs)));
             ForSlices(next - done, kConvertPerThread, kMaxThreads, [&](size_t begin, size_t end) { convert(done + begin, done + end); });
             done = next;
         }

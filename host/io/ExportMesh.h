@@ -67,9 +67,9 @@ struct ExportMesh {
 // Nothing, with the reason, when a polygon names a point the object does not have or a point
 // is not finite (neither can be written faithfully). The mesh reads from `object`, which must
 // outlive it. `take_uvs`: the object's UVW tag, which nothing but the mesh reads from now
-// on: its texture coordinates become float_uvs in the tag's own memory (a third of it) and the
-// rest of that memory goes to the arrays to come (Array::KeepFront); the tag holds no entries
-// after. Without it, or where the tag has fewer entries than the object has polygons, the
+// on: its texture coordinates become float_uvs in the tag's own memory (a third of it, two
+// thirds where the host's numbers are floats) and the rest of that memory goes to the arrays to
+// come (Array::KeepFront); the tag holds no entries after. Without it, or where the tag has fewer entries than the object has polygons, the
 // mesh reads the tag as it is.
 std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error, UVWTag* take_uvs = nullptr);
 

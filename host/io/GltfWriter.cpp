@@ -423,7 +423,7 @@ private:
                   const std::function<void()>& on_prepared)
     {
         // Where the object's arrays may be let go of, the mesh takes its texture coordinates over,
-        // as floats, in a third of their memory; the rest goes to the arrays still to come.
+        // as floats, in part of their memory; the rest goes to the arrays still to come.
         UVWTag* uvs = own != nullptr ? dynamic_cast<UVWTag*>(own->FindTag(TV_TYPE_UVW_TAG)) : nullptr;
         auto prepared = PrepareMesh(object, error, uvs);
         if (on_prepared) on_prepared();

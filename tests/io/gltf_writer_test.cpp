@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -497,10 +498,12 @@ TEST(GltfWriter, OfTwoLargeMeshesTheFirstThatCannotBeWrittenNamesTheFailure)
     for (const Case& c : {Case{false, true, "strip 1"}, Case{true, true, "strip 0"}, Case{true, false, "strip 0"}}) {
         SCOPED_TRACE(c.named + std::string(c.first_bad ? " first bad" : "") + (c.second_bad ? " second bad" : ""));
         auto root = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
+        size_t bad_point = 0;
         for (int k = 0; k < 2; ++k) {
             auto strip = SelectedStrip(40000, k);
-            // A coordinate beyond the floats of the file, near the end of the strip.
-            if (k == 0 ? c.first_bad : c.second_bad) strip->points()[strip->points().size() - 3].y = 1e39;
+            // A coordinate that is no number, near the end of the strip.
+            bad_point = strip->points().size() - 3;
+            if (k == 0 ? c.first_bad : c.second_bad) strip->points()[bad_point].y = std::numeric_limits<TvReal>::quiet_NaN();
             root->AppendChild(std::move(strip));
         }
         TempFolder dir;
@@ -509,7 +512,7 @@ TEST(GltfWriter, OfTwoLargeMeshesTheFirstThatCannotBeWrittenNamesTheFailure)
         host::io::OutputFiles files;
         const auto written = host::io::WriteGltf(*root, options, files);
         EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.error, std::string("a point of \"") + c.named + "\" lies beyond the single-precision numbers of glTF");
+        EXPECT_EQ(written.error, "point " + std::to_string(bad_point) + " of \"" + c.named + "\" is not a finite number");
         EXPECT_TRUE(dir.Names().empty());
     }
 }

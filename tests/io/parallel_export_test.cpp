@@ -329,7 +329,7 @@ TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
 const TvVector& Value(size_t i, int round)
 {
     static thread_local TvVector v;
-    v = {0.1 + static_cast<TvReal>(i) * 1.1, 0.3 + static_cast<TvReal>(round) * 0.7, 0.7};
+    v = {static_cast<TvReal>(0.1 + static_cast<double>(i) * 1.1), static_cast<TvReal>(0.3 + round * 0.7), static_cast<TvReal>(0.7)};
     return v;
 }
 
@@ -469,7 +469,7 @@ TEST(PrepareMesh, TakesTheTextureCoordinatesOverAsFloatsInTheirOwnMemory)
             else polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
         }
         for (int i = 0; i < c.entries; ++i) {
-            auto at = [i](int k) { return TvVector{i / 7.0 + k / 3.0, 1.0 - k / 9.0 - i / 11.0, 0}; };
+            auto at = [i](int k) { return TvVector{static_cast<TvReal>(i / 7.0 + k / 3.0), static_cast<TvReal>(1.0 - k / 9.0 - i / 11.0), 0}; };
             uvw.push_back({at(0), at(1), at(2), at(3)});
         }
         auto shape = tolvo_test::MakeShape(points, polygons, uvw);
