@@ -80,10 +80,9 @@ struct Primitive {
     LargeBuffer<uint32_t> indices;
     LargeBuffer<uint16_t> short_indices; // instead of indices while every index fits below 65535
     LargeBuffer<float> tangents;         // 4 per vertex, where a normal map needs them
-    // A large primitive's tangents are made while the file is written, in memory taken before:
-    // the tangents and the 3 floats per vertex they are made with.
+    // A large primitive's tangents are made while the file is written, in memory taken before.
     bool tangents_later = false;
-    LargeBuffer<float> tangent_scratch;
+    LargeBuffer<float> tangent_scratch; // 3 per vertex, which the tangents are made with
     std::array<double, 3> min{}, max{};  // of the positions
     // Wind data per vertex, where the object carries it (WindTag.h): the three attributes,
     // and the same packed into a colour of 4 bytes.
@@ -169,13 +168,12 @@ public:
                 Signal first_prepared;
                 RunBeside(
                     [&] {
-                        try {
-                            make(0, nullptr, [&] { first_prepared.Set(); });
-                        } catch (...) {
-                            first_prepared.Set();
-                            throw;
-                        }
-                        first_prepared.Set();
+                        // Set also where the first fails before it is prepared, or throws.
+                        const struct SetAtEnd {
+                            Signal& signal;
+                            ~SetAtEnd() { signal.Set(); }
+                        } at_end{first_prepared};
+                        make(0, nullptr, [&] { first_prepared.Set(); });
                     },
                     [&] {
                         first_prepared.Wait();
@@ -285,8 +283,8 @@ public:
         const GiveBackBeside give_back;
         size_t at = 0;
         std::vector<View*> held; // written while the tangents are made
-        auto let_go = [this](View& v, size_t end) {
-            if (v.let_go && buffer_bytes_ - end >= v.bytes / 2) {
+        auto let_go = [this](View& v) {
+            if (v.let_go && buffer_bytes_ - (v.offset + v.bytes) >= v.bytes / 2) {
                 v.let_go();
                 v.data = nullptr;
             }
@@ -294,14 +292,14 @@ public:
         for (View& v : views_) {
             if (tangents_.valid() && (v.made_later || tangents_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
                 tangents_.get();
-                for (View* h : held) let_go(*h, h->offset + h->bytes);
+                for (View* h : held) let_go(*h);
                 held.clear();
             }
             out.write(zeros, static_cast<std::streamsize>(v.offset - at));
             out.write(static_cast<const char*>(v.data), static_cast<std::streamsize>(v.bytes));
             at = v.offset + v.bytes;
             if (tangents_.valid()) held.push_back(&v);
-            else let_go(v, at);
+            else let_go(v);
         }
         out.write(zeros, static_cast<std::streamsize>(padded_bytes - at));
         return static_cast<bool>(out);
@@ -500,20 +498,17 @@ private:
         if (wind != nullptr) AddWind(split.point_of, *wind, out);
     }
 
-    // The tangents a normal map needs, and the indices in 16 bits where they fit. A primitive
-    // too large for those takes the memory of its tangents here, from the blocks its mesh let
-    // go of, and has them made while the file is written (MakeTangentsLater).
+    // The tangents a normal map needs, and the indices in 16 bits where they fit. The tangents'
+    // memory is taken here, from the blocks the mesh let go of; a primitive too large for 16-bit
+    // indices has its tangents made while the file is written (MakeTangentsLater).
     void FinishPrimitive(Primitive& out) const
     {
         // A normal map needs the texture's frame at every vertex.
         if (out.has_uv && out.bark && textures_ != nullptr && textures_->bark_normal) {
-            if (out.vertex_count >= 65535) {
-                out.tangents.resize(out.vertex_count * 4);
-                out.tangent_scratch.resize(out.vertex_count * 3);
-                out.tangents_later = true;
-            } else {
-                MakeTangents(out);
-            }
+            out.tangents.resize(out.vertex_count * 4);
+            out.tangent_scratch.resize(out.vertex_count * 3);
+            out.tangents_later = out.vertex_count >= 65535;
+            if (!out.tangents_later) MakeTangents(out);
         }
         // 16-bit indices while every index fits below 65535, which glTF reserves.
         if (out.vertex_count < 65535) {
@@ -528,10 +523,6 @@ private:
         const std::span<const float> normals(p.normals.data(), p.normals.size());
         const std::span<const float> uvs(p.uvs.data(), p.uvs.size());
         const std::span<const uint32_t> indices(p.indices.data(), p.indices.size());
-        if (!p.tangents_later) {
-            p.tangents = engine::VertexTangents(positions, normals, uvs, indices);
-            return;
-        }
         engine::VertexTangents(positions, normals, uvs, indices, std::span<float>(p.tangents.data(), p.tangents.size()),
                                std::span<float>(p.tangent_scratch.data(), p.tangent_scratch.size()));
         LargeBuffer<float>().swap(p.tangent_scratch);
