@@ -55,8 +55,7 @@ void CheckBatch(const GrowOptions& options)
     if (options.jobs < 1 || options.jobs > kMaxJobs)
         throw UsageError("-j takes a number of worker processes from 1 to " + std::to_string(kMaxJobs) + ", not " +
                          std::to_string(options.jobs));
-    if (!options.output)
-        throw UsageError("--count needs -o with {seed} in the file name, such as -o oak_{seed}.glb");
+    if (!options.output) throw UsageError("--count needs -o with {seed} in the file name, such as -o oak_{seed}.glb");
     if (options.output->find(kSeedPlaceholder) == std::string::npos)
         throw UsageError("--count grows many trees, and the file name '" + *options.output +
                          "' would be the same for each: put {seed} in it, such as -o oak_{seed}.glb");
@@ -134,7 +133,8 @@ void RunBatch(const GrowOptions& options, std::ostream& out)
     progress.Clear();
 
     if (failures.empty()) {
-        if (!options.quiet) out << count << (count == 1 ? " tree" : " trees") << " grown, seeds " << first << " to " << first + count - 1 << "\n";
+        if (!options.quiet)
+            out << count << (count == 1 ? " tree" : " trees") << " grown, seeds " << first << " to " << first + count - 1 << "\n";
         return;
     }
     std::string seeds;

@@ -85,7 +85,8 @@ void CheckTexturesApart(const GrowOptions& options, const host::io::MaterialText
 {
     for (const auto& [texture, role] : host::io::TextureRoles(textures)) {
         const std::string path = host::io::TexturePathBeside(*options.output, role, *texture);
-        for (const auto& [other, flag] : {std::pair{&options.save_params, "--save-params"}, {&options.save_scene, "--save-scene"}})
+        for (const auto& [other, flag] :
+             {std::pair{&options.save_params, "--save-params"}, {&options.save_scene, "--save-scene"}})
             if (*other && host::io::SameFile(path, **other))
                 throw UsageError(std::string("-o's texture ") + path + " and " + flag + " " + **other +
                                  " are the same file: give each output a file of its own");
@@ -153,9 +154,8 @@ std::optional<OutputFormat> CheckedFormat(const GrowOptions& options)
                          std::to_string(options.lod));
     if (options.bark_uv != "generator" && options.bark_uv != "world")
         throw UsageError("--bark-uv takes generator or world, not '" + options.bark_uv + "'");
-    if (format == OutputFormat::Json &&
-        (options.lod > 0 || options.max_triangles || options.wind || options.bark_texture || options.leaf_texture ||
-         options.bark_uv != "generator"))
+    if (format == OutputFormat::Json && (options.lod > 0 || options.max_triangles || options.wind || options.bark_texture ||
+                                         options.leaf_texture || options.bark_uv != "generator"))
         throw UsageError("the JSON dump is the tree as the host holds it: --lod, --max-triangles, --wind, "
                          "--bark-texture, --leaf-texture and --bark-uv are for .glb, .gltf and .obj files");
     if (format == OutputFormat::Obj && options.wind)
@@ -305,11 +305,9 @@ void Grow(const GrowOptions& options, std::ostream& out)
     if (large && !options.quiet) {
         const bool dropout = request.value("TREE_RND_DROP") > 0 || request.value("LEAF_RND_DROP") > 0 ||
                              (request.value("ROOT_ENABLE") != 0 && request.value("ROOT_RND_DROP") > 0);
-        out << "Growing " << (dropout ? "up to " : "") << CountText(size.polygons) << " polygons and "
-            << CountText(size.points) << " points";
-        if (format)
-            out << "; the file will be about "
-                << BytesText(FileBytes(*format, size.points, size.polygons));
+        out << "Growing " << (dropout ? "up to " : "") << CountText(size.polygons) << " polygons and " << CountText(size.points)
+            << " points";
+        if (format) out << "; the file will be about " << BytesText(FileBytes(*format, size.points, size.polygons));
         out << "\n" << std::flush;
     }
     GrowProgress progress(std::cerr, large && !options.quiet && options.progress_bar);
@@ -359,8 +357,8 @@ void Grow(const GrowOptions& options, std::ostream& out)
             progress.Finish();
             std::rethrow_exception(unfit);
         }
-        host::io::Progress* writing = progress.Writing(
-            host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()), grown.wood.polygons + grown.leaves.polygons);
+        host::io::Progress* writing = progress.Writing(host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()),
+                                                       grown.wood.polygons + grown.leaves.polygons);
         // glTF and OBJ get the tree as engines take it; the JSON dump the result as the host holds it.
         EngineExport engine;
         if (*format != OutputFormat::Json) {

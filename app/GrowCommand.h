@@ -14,32 +14,32 @@ struct GrowOptions {
     // committed, the tree's memory is left to the system's exit instead of given back piece
     // by piece.
     bool ends_process = false;
-    std::optional<std::string> preset;     // --preset NAME (Presets.h): applied before --params
-    std::optional<std::string> params;     // --params FILE.json
-    std::vector<std::string> sets;         // --set NAME=VALUE, in order
-    std::optional<std::string> leaf;       // --leaf FILE.obj|FILE.json
-    std::optional<std::string> scene;      // --scene FILE
-    std::optional<std::string> save_scene; // --save-scene FILE
+    std::optional<std::string> preset;      // --preset NAME (Presets.h): applied before --params
+    std::optional<std::string> params;      // --params FILE.json
+    std::vector<std::string> sets;          // --set NAME=VALUE, in order
+    std::optional<std::string> leaf;        // --leaf FILE.obj|FILE.json
+    std::optional<std::string> scene;       // --scene FILE
+    std::optional<std::string> save_scene;  // --save-scene FILE
     std::optional<std::string> save_params; // --save-params FILE.json
-    std::optional<std::string> plugins;    // --plugins DIR
-    std::optional<std::string> output;     // -o FILE
-    std::optional<std::string> units;      // --units m|cm: of the glTF and OBJ files and OBJ leaves
-    std::optional<std::string> height;     // --height 12m|850cm: the tree scaled to this height
-    bool quiet = false;                    // --quiet: nothing on the standard output
-    bool progress_bar = false;             // a large tree draws a bar on the standard error
-    std::optional<long long> seed;         // --seed N: TREE_SEED, applied after every --set
-    std::optional<int> count;              // --count K: K trees, seeds N ... N + K - 1 (BatchGrow.h)
-    int jobs = 1;                          // -j J: worker processes for --count
-    std::optional<int> batch_item;         // the worker's tree of a --count run, from 0
-    std::vector<std::string> arguments;    // the command line after the program's name, for workers
+    std::optional<std::string> plugins;     // --plugins DIR
+    std::optional<std::string> output;      // -o FILE
+    std::optional<std::string> units;       // --units m|cm: of the glTF and OBJ files and OBJ leaves
+    std::optional<std::string> height;      // --height 12m|850cm: the tree scaled to this height
+    bool quiet = false;                     // --quiet: nothing on the standard output
+    bool progress_bar = false;              // a large tree draws a bar on the standard error
+    std::optional<long long> seed;          // --seed N: TREE_SEED, applied after every --set
+    std::optional<int> count;               // --count K: K trees, seeds N ... N + K - 1 (BatchGrow.h)
+    int jobs = 1;                           // -j J: worker processes for --count
+    std::optional<int> batch_item;          // the worker's tree of a --count run, from 0
+    std::vector<std::string> arguments;     // the command line after the program's name, for workers
     // Files for engines (glTF and OBJ only).
-    int lod = 0;                               // --lod N: coarser levels, 0 to 4
-    std::optional<size_t> max_triangles;       // --max-triangles T
-    bool wind = false;                         // --wind
-    std::optional<std::string> bark_texture;   // --bark-texture FILE
-    std::optional<std::string> leaf_texture;   // --leaf-texture FILE
-    bool no_textures = false;                  // --no-textures
-    std::string bark_uv = "generator";         // --bark-uv generator|world
+    int lod = 0;                             // --lod N: coarser levels, 0 to 4
+    std::optional<size_t> max_triangles;     // --max-triangles T
+    bool wind = false;                       // --wind
+    std::optional<std::string> bark_texture; // --bark-texture FILE
+    std::optional<std::string> leaf_texture; // --leaf-texture FILE
+    bool no_textures = false;                // --no-textures
+    std::string bark_uv = "generator";       // --bark-uv generator|world
 };
 
 // Grows the tree and writes it; says on `out` what was written and how big the tree is (and,

@@ -135,8 +135,8 @@ std::string TooLarge(const host::Object& generator, const host::Description& des
     if (lowerings.empty()) return text + " Fewer levels, branches, segments, sides or leaves make it smaller.";
     text += " Each of these alone brings it within:";
     for (size_t i = 0; i < lowerings.size() && i < 4; ++i)
-        text += std::string(i == 0 ? " " : ", ") + lowerings[i].name + "=" + std::to_string(lowerings[i].within) +
-                " (now " + std::to_string(lowerings[i].now) + ")";
+        text += std::string(i == 0 ? " " : ", ") + lowerings[i].name + "=" + std::to_string(lowerings[i].within) + " (now " +
+                std::to_string(lowerings[i].now) + ")";
     return text + ".";
 }
 
@@ -162,11 +162,10 @@ std::string NoGeometry(const host::Object& generator, const host::Description& d
                "TREE_SHOW_LEAVES=off: the leaves are grown but left out of the result";
     const auto* shape = dynamic_cast<const host::PolygonObject*>(generator.first_child());
     if (shape != nullptr && shape->polygons().size() == 0)
-        return message +
-               "the leaf shape has no polygons, and a tree without leaves makes nothing. For a bare tree, give a leaf "
-               "shape with polygons (or none, for the built-in leaf) and set TREE_SHOW_LEAVES=off";
-    if (const auto* levels = description.FindByName("TREE_LEVELS"); levels != nullptr && c.Find(levels->id) != nullptr &&
-                                                                     c.GetLong(levels->id, 1) <= 0)
+        return message + "the leaf shape has no polygons, and a tree without leaves makes nothing. For a bare tree, give a leaf "
+                         "shape with polygons (or none, for the built-in leaf) and set TREE_SHOW_LEAVES=off";
+    if (const auto* levels = description.FindByName("TREE_LEVELS");
+        levels != nullptr && c.Find(levels->id) != nullptr && c.GetLong(levels->id, 1) <= 0)
         return message + said("TREE_LEVELS", c.GetLong(levels->id, 1)) + ": the tree has no segment to grow";
     // Below the description's range, as a scene or a script may hold it.
     if (const auto segments = value("TREE_SEGMENTS", 4); segments && *segments <= 0)
@@ -176,9 +175,8 @@ std::string NoGeometry(const host::Object& generator, const host::Description& d
     if (const auto segments = value("LEAF_SEGMENTS", 0); segments && *segments < 0)
         return message + said("LEAF_SEGMENTS", *segments) + ": no segment carries leaves, not even the tips";
     if (const std::string too_large = TooLarge(generator, description, init); !too_large.empty()) return message + too_large;
-    return message +
-           "most likely the memory ran out (the count finds the tree within the generator's limits of points and "
-           "polygons). Fewer levels, branches, segments, sides or leaves make it smaller.";
+    return message + "most likely the memory ran out (the count finds the tree within the generator's limits of points and "
+                     "polygons). Fewer levels, branches, segments, sides or leaves make it smaller.";
 }
 
 // What the exported files cannot hold (they store floats and indices into their own arrays),
@@ -260,8 +258,7 @@ host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, co
     // The arrays one step lets go of are the next one's, rather than fresh memory.
     const host::ReuseArrayBlocks reuse;
     const std::string generator_name = "Tolvo " TOLVO_VERSION;
-    if (format == OutputFormat::Json)
-        return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
+    if (format == OutputFormat::Json) return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
 
     // The tree as engines take it (EngineScene.h) where more than the writers do is asked for;
     // else the result as it is, without a copy: the writers make the one root and leave out the

@@ -78,10 +78,10 @@ host::Container NewObjectValues(const PluginSession& session);
 // The textures a request asks for: none at all, or its own bark and leaf pictures instead of
 // the defaults.
 struct TextureRequest {
-    bool none = false;                       // --no-textures
-    std::optional<std::string> bark;         // --bark-texture FILE
-    std::optional<std::string> leaf;         // --leaf-texture FILE
-    std::optional<std::string> leaf_shape;   // --leaf FILE: an OBJ's own texture is its leaves'
+    bool none = false;                     // --no-textures
+    std::optional<std::string> bark;       // --bark-texture FILE
+    std::optional<std::string> leaf;       // --leaf-texture FILE
+    std::optional<std::string> leaf_shape; // --leaf FILE: an OBJ's own texture is its leaves'
 };
 
 // The folder of the default textures: textures/ beside the plug-in folder in a build tree,

@@ -24,8 +24,7 @@ std::string TypeText(const Parameter& p)
     case ValueType::Long: return "whole number";
     case ValueType::Real:
         switch (p.unit) {
-        case host::Unit::Degree:
-            return "angle in degrees: 30, 30deg or 30\u00B0 (0.5rad for radians); the object stores radians";
+        case host::Unit::Degree: return "angle in degrees: 30, 30deg or 30\u00B0 (0.5rad for radians); the object stores radians";
         case host::Unit::Length: return "length, in the host's units";
         case host::Unit::None: return "number";
         }
@@ -107,8 +106,8 @@ private:
     std::vector<Follows> follows_;
 };
 
-void PrintOne(const Parameter& p, const host::Container& defaults, const host::Description& description,
-              Enabling& enabling, std::ostream& out)
+void PrintOne(const Parameter& p, const host::Container& defaults, const host::Description& description, Enabling& enabling,
+              std::ostream& out)
 {
     std::string group = p.group;
     for (const host::ParameterGroup& g : description.groups)
@@ -128,7 +127,7 @@ void PrintOne(const Parameter& p, const host::Container& defaults, const host::D
         const host::Value* init = defaults.Find(p.id);
         line("Init", init != nullptr ? ShownValue(p, *init) + " (what a new object starts with)"
                                      : "none: a new object holds no value, and a build takes the fallback");
-        line("Fallback", p.fallback ? ShownValue(p, *p.fallback) + " (what a build takes when the object holds no value)"
+        line("Fallback", p.fallback        ? ShownValue(p, *p.fallback) + " (what a build takes when the object holds no value)"
                          : p.fallback_kept ? "kept: a build that finds no value keeps the one the build before it used"
                                            : "none: a build reads no value");
         line("enabled", enabling.Of(p));

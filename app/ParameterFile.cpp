@@ -20,9 +20,7 @@ nlohmann::ordered_json ParametersFileOf(const host::Description& description, co
         case host::ValueType::Bool: file[p.name] = FileValue(p, container.GetBool(p.id, false)); break;
         case host::ValueType::Long: file[p.name] = FileValue(p, container.GetLong(p.id, 0)); break;
         case host::ValueType::Real: file[p.name] = FileValue(p, container.GetReal(p.id, 0)); break;
-        default:
-            file[p.name] = host::TypeOf(*value) == p.type ? FileValue(p, *value) : nlohmann::ordered_json(nullptr);
-            break;
+        default: file[p.name] = host::TypeOf(*value) == p.type ? FileValue(p, *value) : nlohmann::ordered_json(nullptr); break;
         }
     }
     return file;

@@ -27,8 +27,7 @@ std::string WhatThisEditionLacks(const host::Description& description)
         if (holds_other) labels.push_back(Lower(g.label));
     }
     std::string text;
-    for (size_t i = 0; i < labels.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == labels.size() ? " or " : ", ") + labels[i];
+    for (size_t i = 0; i < labels.size(); ++i) text += (i == 0 ? "" : i + 1 == labels.size() ? " or " : ", ") + labels[i];
     return text;
 }
 
@@ -41,8 +40,7 @@ const host::Parameter& FindParameter(const host::Description& description, std::
     // edition does not have, and is told so rather than offered a look-alike name.
     if (const host::Parameter* other = description.FindInOtherEdition(name))
         throw UsageError(other->name + " is a parameter of edition " + other->edition + " only: edition " +
-                         std::string(host::HostEdition()) + " has no " + WhatThisEditionLacks(description) +
-                         " parameters");
+                         std::string(host::HostEdition()) + " has no " + WhatThisEditionLacks(description) + " parameters");
     std::vector<std::string> names;
     for (const host::Parameter& p : description.parameters) names.push_back(p.name);
     std::string message = "unknown parameter " + Excerpt(name);
@@ -54,8 +52,7 @@ const host::Parameter& FindParameter(const host::Description& description, std::
 void CheckSetForm(std::string_view flag)
 {
     const size_t equals = flag.find('=');
-    if (equals == std::string_view::npos || equals == 0)
-        throw UsageError("--set takes NAME=VALUE, not '" + Excerpt(flag) + "'");
+    if (equals == std::string_view::npos || equals == 0) throw UsageError("--set takes NAME=VALUE, not '" + Excerpt(flag) + "'");
 }
 
 Setting SettingFromFlag(const host::Description& description, std::string_view flag)
@@ -69,8 +66,7 @@ Setting SettingFromFlag(const host::Description& description, std::string_view f
 std::vector<Setting> SettingsFromJson(const host::Description& description, const nlohmann::ordered_json& json,
                                       const std::string& file)
 {
-    if (!json.is_object())
-        throw UsageError(file + ": the parameters must be a JSON object, {\"NAME\": value, ...}");
+    if (!json.is_object()) throw UsageError(file + ": the parameters must be a JSON object, {\"NAME\": value, ...}");
     std::vector<Setting> settings;
     for (const auto& [name, value] : json.items()) {
         try {

@@ -85,7 +85,9 @@ void PrintTable(const host::Description& description, const host::Container& def
                 p.name,
                 host::TypeName(p.type),
                 value != nullptr ? ShownValue(p, *value) : "\u2014",
-                p.fallback ? ShownValue(p, *p.fallback) : p.fallback_kept ? "kept" : "\u2014",
+                p.fallback        ? ShownValue(p, *p.fallback)
+                : p.fallback_kept ? "kept"
+                                  : "\u2014",
                 ShownRange(p),
                 UnitName(p.unit),
                 p.label + (p.read_only ? " (read-only)" : "")};

@@ -22,8 +22,8 @@ const host::RegisteredObject* TolvoType(host::LoadedPlugin& plugin, std::string*
     }
     const host::RegisteredObject* type = host::Registry::Global().Find(kTolvoTypeId);
     if (type == nullptr || type->plugin != &plugin.context()) {
-        *reason = plugin.context().folder + ": the plug-in registers no Tolvo object (ID " + std::to_string(kTolvoTypeId) +
-                  ")" + because;
+        *reason = plugin.context().folder + ": the plug-in registers no Tolvo object (ID " + std::to_string(kTolvoTypeId) + ")" +
+                  because;
         return nullptr;
     }
     if (!type->parameters) {

@@ -39,8 +39,8 @@ std::vector<Preset> ReadPresets(const std::string& folder);
 const Preset& FindPreset(const std::vector<Preset>& presets, const std::string& name);
 
 struct PresetsOptions {
-    bool json = false;                  // --json
-    std::optional<std::string> folder;  // --folder DIR
+    bool json = false;                 // --json
+    std::optional<std::string> folder; // --folder DIR
 };
 
 // `tolvo presets`: the name and description of every preset, or the whole index as JSON.

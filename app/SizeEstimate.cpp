@@ -187,7 +187,8 @@ std::vector<Lowering> LoweringsThatFit(const ParameterLookup& value, double leaf
         found.push_back({name, now, low});
     }
     std::stable_sort(found.begin(), found.end(), [](const Lowering& a, const Lowering& b) {
-        return static_cast<double>(a.within) / static_cast<double>(a.now) > static_cast<double>(b.within) / static_cast<double>(b.now);
+        return static_cast<double>(a.within) / static_cast<double>(a.now) >
+               static_cast<double>(b.within) / static_cast<double>(b.now);
     });
     return found;
 }

@@ -24,9 +24,9 @@ namespace tolvo_cli {
 constexpr double kBuildLimit = static_cast<double>(1LL << TOLVO_BUILD_BUDGET_LOG2);
 
 struct SizeEstimate {
-    double points = 0;   // wood, roots and leaves
+    double points = 0; // wood, roots and leaves
     double polygons = 0;
-    double visits = 0;   // steps of the count pass
+    double visits = 0; // steps of the count pass
 
     bool Fits() const { return points <= kBuildLimit && polygons <= kBuildLimit && visits <= kBuildLimit; }
 };

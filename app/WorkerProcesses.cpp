@@ -39,8 +39,7 @@ std::wstring QuoteWindowsArgument(const std::wstring& argument)
     return quoted + L"\"";
 }
 
-bool WorkerProcesses::Start(int id, const std::string& program, const std::vector<std::string>& arguments,
-                            std::string* error)
+bool WorkerProcesses::Start(int id, const std::string& program, const std::vector<std::string>& arguments, std::string* error)
 {
     const std::wstring wide_program = host::WideFromUtf8(program);
     std::wstring command = QuoteWindowsArgument(wide_program);
@@ -48,8 +47,7 @@ bool WorkerProcesses::Start(int id, const std::string& program, const std::vecto
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(wide_program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(wide_program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         if (error != nullptr) *error = "cannot start " + program + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
@@ -87,8 +85,7 @@ WorkerProcesses::~WorkerProcesses()
 
 #else
 
-bool WorkerProcesses::Start(int id, const std::string& program, const std::vector<std::string>& arguments,
-                            std::string* error)
+bool WorkerProcesses::Start(int id, const std::string& program, const std::vector<std::string>& arguments, std::string* error)
 {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -113,7 +110,7 @@ WorkerEnd WorkerProcesses::WaitForOne()
         if (pid < 0 && errno == EINTR) continue;
         size_t index = 0;
         while (index < running_.size() && running_[index].pid != pid) ++index;
-        if (pid < 0) index = 0; // no child left to wait for: take the first as lost
+        if (pid < 0) index = 0;                 // no child left to wait for: take the first as lost
         if (index == running_.size()) continue; // not one of ours
         WorkerEnd end;
         end.id = running_[index].id;
@@ -126,7 +123,8 @@ WorkerEnd WorkerProcesses::WaitForOne()
         } else if (WIFSIGNALED(status)) {
             const int signal = WTERMSIG(status);
             const char* name = strsignal(signal);
-            end.why = "it was ended by signal " + std::to_string(signal) + (name != nullptr ? std::string(" (") + name + ")" : "");
+            end.why =
+                "it was ended by signal " + std::to_string(signal) + (name != nullptr ? std::string(" (") + name + ")" : "");
         } else {
             end.why = "it ended in an unknown way";
         }

@@ -45,8 +45,7 @@ constexpr size_t kParseMessageBytes = 300;
 // Becomes the studio's server, the program beside this one, with the flags as taken here.
 [[noreturn]] void ExecStudio(const tolvo_studio::StudioOptions& options)
 {
-    const std::string program =
-        (std::filesystem::path(host::ExecutableFolder()) / tolvo_studio::kStudioProgram).string();
+    const std::string program = (std::filesystem::path(host::ExecutableFolder()) / tolvo_studio::kStudioProgram).string();
     std::vector<std::string> arguments{program, "--port", std::to_string(options.port), "--listen", options.listen};
     if (options.open) arguments.emplace_back("--open");
     if (options.plugins) arguments.insert(arguments.end(), {"--plugins", *options.plugins});
@@ -92,35 +91,37 @@ int Run(int argc, char** argv)
                              "A JSON file of parameters, {\"TREE_LEVELS\": 5, \"TREE_BRANCH_ANGLE\": 30, \"ROOT_ENABLE\": "
                              "true}, in the units 'tolvo params' shows (angles in degrees; \"0.5rad\" for radians); "
                              "null removes a parameter so that the build uses its fallback. Applied before every --set");
-    grow_command->add_option("--set", grow.sets,
-                             "Set parameters, NAME=VALUE: one or several after one --set, and --set may be given "
-                             "many times (--set TREE_LEVELS=5 TREE_BRANCH_ANGLE=30 --set ROOT_ENABLE=on); applied "
-                             "in order after --params. Names as 'tolvo params' lists them, in any case; values in "
-                             "the units it shows: angles in degrees (30, 30deg or 30\u00B0; 0.5rad for radians), "
-                             "bools true/false, 1/0 or on/off")
+    grow_command
+        ->add_option("--set", grow.sets,
+                     "Set parameters, NAME=VALUE: one or several after one --set, and --set may be given "
+                     "many times (--set TREE_LEVELS=5 TREE_BRANCH_ANGLE=30 --set ROOT_ENABLE=on); applied "
+                     "in order after --params. Names as 'tolvo params' lists them, in any case; values in "
+                     "the units it shows: angles in degrees (30, 30deg or 30\u00B0; 0.5rad for radians), "
+                     "bools true/false, 1/0 or on/off")
         ->type_name("NAME=VALUE")
         ->take_all()
         ->allow_extra_args(true)
         ->expected(1, CLI::detail::expected_max_vector_size);
-    grow_command->add_option("--leaf", grow.leaf,
-                             "The leaf shape: an OBJ file (faces of 3 or more vertices; larger ones become triangles) or a JSON file "
-                             "{\"points\", \"polygons\", \"uvw\"} in the host's coordinates. Model it pointing "
-                             "along +Y with its stem at the origin, the end that meets the branch; LEAF_SIZE "
-                             "scales it and LEAF_STRETCH its length (picture: docs/leaf-axes.svg)");
+    grow_command->add_option(
+        "--leaf", grow.leaf,
+        "The leaf shape: an OBJ file (faces of 3 or more vertices; larger ones become triangles) or a JSON file "
+        "{\"points\", \"polygons\", \"uvw\"} in the host's coordinates. Model it pointing "
+        "along +Y with its stem at the origin, the end that meets the branch; LEAF_SIZE "
+        "scales it and LEAF_STRETCH its length (picture: docs/leaf-axes.svg)");
     grow_command->add_option("--scene", grow.scene, "Grow the Tolvo object of this scene file instead of a new one");
     grow_command->add_option("--save-scene", grow.save_scene, "Save the scene, with the parameters applied, to this file");
     grow_command->add_option("--save-params", grow.save_params,
                              "Save the parameters the tree was grown with to this JSON file, by name and in the "
                              "units 'tolvo params' shows; '--params FILE.json' grows the same tree again");
-    grow_command->add_flag("--quiet,-q", grow.quiet,
-                           "Print nothing but errors: no size up front, no progress bar, no summary");
+    grow_command->add_flag("--quiet,-q", grow.quiet, "Print nothing but errors: no size up front, no progress bar, no summary");
     grow_command->add_option("--seed", grow.seed,
                              "Which variation of the tree grows: the same as --set TREE_SEED=N, applied after "
                              "every --set; 0 (the default) grows the original tree");
     grow_command->add_option("--count", grow.count,
                              "Grow K trees with the seeds N, N+1, ... (N from --seed), each into the -o file with "
                              "{seed} replaced by its seed: -o oak_{seed}.glb");
-    grow_command->add_option("-j,--jobs", grow.jobs, "With --count: how many trees grow at once, each in a process of its own (1 by default)");
+    grow_command->add_option("-j,--jobs", grow.jobs,
+                             "With --count: how many trees grow at once, each in a process of its own (1 by default)");
     grow_command->add_option("--batch-item", grow.batch_item)->group(""); // a worker of a --count run
     grow_command->add_option("--units", grow.units,
                              "The unit of the glTF and OBJ files, and of OBJ leaf shapes: m (metres, the default, as "
@@ -132,10 +133,11 @@ int Run(int argc, char** argv)
                              "The plug-in folder to load (holding the library and its res folder); by default the "
                              "one beside the executable");
 
-    grow_command->add_option("--lod", grow.lod,
-                             "Add N coarser levels of detail (0 to 4): the wood simplified to about 50, 25, 12 and "
-                             "6 % of its triangles, the leaves thinned to as many of their cards, enlarged to keep "
-                             "the crown covered; glTF nodes and OBJ objects named NAME_LOD0, NAME_LOD1, ...")
+    grow_command
+        ->add_option("--lod", grow.lod,
+                     "Add N coarser levels of detail (0 to 4): the wood simplified to about 50, 25, 12 and "
+                     "6 % of its triangles, the leaves thinned to as many of their cards, enlarged to keep "
+                     "the crown covered; glTF nodes and OBJ objects named NAME_LOD0, NAME_LOD1, ...")
         ->check(CLI::Range(0, 4));
     grow_command->add_option("--max-triangles", grow.max_triangles,
                              "Make the file's first level the finest that has at most T triangles (glTF and OBJ)");
@@ -147,9 +149,10 @@ int Run(int argc, char** argv)
                              "A PNG or JPEG image for the leaves, its alpha the leaf's outline (instead of the default, "
                              "or of a leaf OBJ's own texture)");
     grow_command->add_flag("--no-textures", grow.no_textures, "Write plain materials, without the default textures");
-    grow_command->add_option("--bark-uv", grow.bark_uv,
-                             "generator (the default): each level takes the bark texture once; world: the texture "
-                             "keeps its proportions along the branches")
+    grow_command
+        ->add_option("--bark-uv", grow.bark_uv,
+                     "generator (the default): each level takes the bark texture once; world: the texture "
+                     "keeps its proportions along the branches")
         ->check(CLI::IsMember({"generator", "world"}));
 
     ParamsOptions params;
@@ -182,7 +185,8 @@ int Run(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e); // --help, --version
         // The flag parser's message echoes the value it refused, however long.
-        std::cerr << "tolvo: " << Excerpt(e.what(), kParseMessageBytes) << "\nRun 'tolvo --help' for the commands and their flags.\n";
+        std::cerr << "tolvo: " << Excerpt(e.what(), kParseMessageBytes)
+                  << "\nRun 'tolvo --help' for the commands and their flags.\n";
         return kExitUsage;
     }
 

@@ -37,10 +37,7 @@ static_assert(kPointBytes == 3 * sizeof(TvReal) && kPolygonBytes == 16 && kUVWBy
 struct Sizes {
     size_t wood_points = 0, wood_polygons = 0, leaf_points = 0, leaf_polygons = 0;
     size_t polygons() const { return wood_polygons + leaf_polygons; }
-    size_t bytes() const
-    {
-        return (wood_points + leaf_points) * kPointBytes + polygons() * (kPolygonBytes + kUVWBytes);
-    }
+    size_t bytes() const { return (wood_points + leaf_points) * kPointBytes + polygons() * (kPolygonBytes + kUVWBytes); }
 };
 
 const Params kDefault = {};
@@ -73,8 +70,7 @@ private:
 
 Sizes SizesOf(const tolvo_test::DriverResult& r)
 {
-    return {r.wood->points().size(), r.wood->polygons().size(), r.leaves->points().size(),
-            r.leaves->polygons().size()};
+    return {r.wood->points().size(), r.wood->polygons().size(), r.leaves->points().size(), r.leaves->polygons().size()};
 }
 
 void Report(benchmark::State& state, const Sizes& s)

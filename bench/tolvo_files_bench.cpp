@@ -133,8 +133,8 @@ Tree BuildInProcess(const std::vector<std::pair<int32_t, host::Value>>& params, 
         for (const auto& child : result->children()) {
             const auto* mesh = dynamic_cast<const host::PolygonObject*>(child.get());
             if (mesh == nullptr) continue;
-            tree.array_bytes += static_cast<double>(mesh->points().size() * sizeof(TvVector) +
-                                                    mesh->polygons().size() * sizeof(TvPolygon));
+            tree.array_bytes +=
+                static_cast<double>(mesh->points().size() * sizeof(TvVector) + mesh->polygons().size() * sizeof(TvPolygon));
             for (const auto& tag : mesh->tags())
                 if (const auto* uvw = dynamic_cast<const host::UVWTag*>(tag.get()))
                     tree.array_bytes += static_cast<double>(uvw->quads().size() * sizeof(TvUVWQuad));
@@ -169,8 +169,8 @@ int main(int argc, char** argv)
     namespace P = Otolvo;
     const std::vector<std::pair<int32_t, host::Value>> big_params = {
         {P::TREE_LEVELS, 6}, {P::TREE_SEGMENTS, 6}, {P::TREE_BRANCHES, 5}, {P::LEAF_COUNT, 4}, {P::LEAF_SEGMENTS, 2}};
-    const std::vector<std::string> big_flags = {"--set", "TREE_LEVELS=6",  "--set", "TREE_SEGMENTS=6", "--set",
-                                                "TREE_BRANCHES=5", "--set", "LEAF_COUNT=4", "--set", "LEAF_SEGMENTS=2"};
+    const std::vector<std::string> big_flags = {"--set", "TREE_LEVELS=6", "--set", "TREE_SEGMENTS=6", "--set", "TREE_BRANCHES=5",
+                                                "--set", "LEAF_COUNT=4",  "--set", "LEAF_SEGMENTS=2"};
 
     // Every tolvo runs before this process builds a tree or fills a buffer of its own: a child
     // that is spawned shares its parent's memory until it execs, and the kernel counts the
@@ -263,13 +263,12 @@ int main(int argc, char** argv)
     std::printf("tolvo whole process against its floor; median of %d runs (the machine may be shared: "
                 "figures vary)\n\n",
                 runs);
-    std::printf("%-18s %10s %10s %7s %7s  %9s %10s %7s %7s  %11s\n", "big tree to", "tolvo ms", "floor ms", "ratio",
-                "target", "peak MiB", "budget MiB", "ratio", "target", "replacing ms");
+    std::printf("%-18s %10s %10s %7s %7s  %9s %10s %7s %7s  %11s\n", "big tree to", "tolvo ms", "floor ms", "ratio", "target",
+                "peak MiB", "budget MiB", "ratio", "target", "replacing ms");
     for (const Format& f : formats) {
         const double budget = big.array_bytes + 1.2 * f.file;
-        std::printf("%-18s %10.1f %10.1f %7.2f %7.2f  %9.1f %10.1f %7.2f %7.2f  %11.1f\n", f.ext, f.seconds * 1e3,
-                    f.floor * 1e3, f.seconds / f.floor, f.target, MiB(f.peak), MiB(budget), f.peak / budget, 1.0,
-                    f.replacing * 1e3);
+        std::printf("%-18s %10.1f %10.1f %7.2f %7.2f  %9.1f %10.1f %7.2f %7.2f  %11.1f\n", f.ext, f.seconds * 1e3, f.floor * 1e3,
+                    f.seconds / f.floor, f.target, MiB(f.peak), MiB(budget), f.peak / budget, 1.0, f.replacing * 1e3);
     }
     std::printf("\n(floor: build %.1f ms in this process, host arrays %.1f MiB; the file's size as written)\n\n",
                 big.build_seconds * 1e3, MiB(big.array_bytes));

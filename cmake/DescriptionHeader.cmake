@@ -77,7 +77,7 @@ foreach(raw IN LISTS lines)
     string(SUBSTRING "${type}" 0 1 first)
     string(SUBSTRING "${type}" 1 -1 rest)
     string(TOLOWER "${rest}" rest)
-    set(kind "ParameterType::${first}${rest}")
+    set(kind "ParameterType::k${first}${rest}")
 
     attribute("${line}" INIT init)
     if(NOT init STREQUAL "")

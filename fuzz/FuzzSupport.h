@@ -25,9 +25,9 @@ bool SameBits(double a, double b);
 
 } // namespace tolvo_fuzz
 
-#define FUZZ_CHECK(condition, what)                                                                                 \
-    do {                                                                                                            \
-        if (!(condition)) ::tolvo_fuzz::Broken(__FILE__, __LINE__, std::string(#condition) + ": " + (what));      \
+#define FUZZ_CHECK(condition, what)                                                                                              \
+    do {                                                                                                                         \
+        if (!(condition)) ::tolvo_fuzz::Broken(__FILE__, __LINE__, std::string(#condition) + ": " + (what));                     \
     } while (false)
 
 #endif

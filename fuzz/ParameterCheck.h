@@ -27,7 +27,8 @@ inline void CheckAccepted(const host::Description& description, const tolvo_cli:
     if (const auto* l = std::get_if<int32_t>(&*s.value)) number = *l;
     else if (const auto* r = std::get_if<TvReal>(&*s.value)) number = static_cast<double>(*r);
     else if (const auto* v = std::get_if<TvVector>(&*s.value))
-        FUZZ_CHECK(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z), p.name + " got a vector that is not finite");
+        FUZZ_CHECK(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z),
+                   p.name + " got a vector that is not finite");
     FUZZ_CHECK(std::isfinite(number), p.name + " got a number that is not finite");
     if (p.min && p.max && (p.type == host::ValueType::Long || p.type == host::ValueType::Real))
         FUZZ_CHECK(number >= *p.min && number <= *p.max, p.name + " got " + std::to_string(number) + ", outside its range");

@@ -42,9 +42,24 @@ const std::vector<int32_t>& KnownIds()
 
 int32_t Long(FuzzedDataProvider& in)
 {
-    constexpr int32_t kSpecial[] = {0, 1, -1, 2, 3, 4, 16, 63, 64, 65, 100, 1600, 1601, 3200,
-                                    std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(),
-                                    std::numeric_limits<int32_t>::max() / 2, 46341};
+    constexpr int32_t kSpecial[] = {0,
+                                    1,
+                                    -1,
+                                    2,
+                                    3,
+                                    4,
+                                    16,
+                                    63,
+                                    64,
+                                    65,
+                                    100,
+                                    1600,
+                                    1601,
+                                    3200,
+                                    std::numeric_limits<int32_t>::max(),
+                                    std::numeric_limits<int32_t>::min(),
+                                    std::numeric_limits<int32_t>::max() / 2,
+                                    46341};
     if (in.ConsumeBool()) return in.PickValueInArray(kSpecial);
     return in.ConsumeIntegral<int32_t>();
 }
@@ -114,8 +129,7 @@ std::unique_ptr<host::PolygonObject> AnyShape(FuzzedDataProvider& in)
             p = TvVector{static_cast<double>(in.ConsumeIntegralInRange(-20, 20)),
                          static_cast<double>(in.ConsumeIntegralInRange(-20, 20)),
                          static_cast<double>(in.ConsumeIntegralInRange(-20, 20))};
-        else
-            p = TvVector{Real(in), Real(in), Real(in)};
+        else p = TvVector{Real(in), Real(in), Real(in)};
     }
     auto index = [&]() -> int32_t {
         if (n_points > 0 && in.ConsumeIntegralInRange(0, 7) != 0) return in.ConsumeIntegralInRange(0, n_points - 1);
@@ -165,8 +179,7 @@ struct ShapeCopy {
         return tags == o.tags && points.size() == o.points.size() && polygons.size() == o.polygons.size() &&
                uvw.size() == o.uvw.size() &&
                tolvo_fuzz::SameBytes(points.data(), o.points.data(), points.size() * sizeof(TvVector)) &&
-               tolvo_fuzz::SameBytes(polygons.data(), o.polygons.data(), polygons.size() * sizeof(TvPolygon)) &&
-               [&] {
+               tolvo_fuzz::SameBytes(polygons.data(), o.polygons.data(), polygons.size() * sizeof(TvPolygon)) && [&] {
                    for (size_t i = 0; i < uvw.size(); ++i)
                        if (uvw[i].size() != o.uvw[i].size() ||
                            !tolvo_fuzz::SameBytes(uvw[i].data(), o.uvw[i].data(), uvw[i].size() * sizeof(TvUVWQuad)))
@@ -184,17 +197,19 @@ void CheckMesh(const host::PolygonObject& mesh, long long& points, long long& po
     polygons += q;
     for (const TvPolygon& p : mesh.polygons().span())
         for (const int32_t i : {p.a, p.b, p.c, p.d})
-            FUZZ_CHECK(i >= 0 && i < n, mesh.name() + ": polygon index " + std::to_string(i) + " of " + std::to_string(n) + " points");
+            FUZZ_CHECK(i >= 0 && i < n,
+                       mesh.name() + ": polygon index " + std::to_string(i) + " of " + std::to_string(n) + " points");
     int uvw_tags = 0, selections = 0;
     for (const auto& tag : mesh.tags()) {
         if (const auto* u = dynamic_cast<const host::UVWTag*>(tag.get())) {
             ++uvw_tags;
-            FUZZ_CHECK(static_cast<int64_t>(u->quads().size()) == q,
-                       mesh.name() + ": UVW tag of " + std::to_string(u->quads().size()) + " for " + std::to_string(q) + " polygons");
+            FUZZ_CHECK(static_cast<int64_t>(u->quads().size()) == q, mesh.name() + ": UVW tag of " +
+                                                                         std::to_string(u->quads().size()) + " for " +
+                                                                         std::to_string(q) + " polygons");
         } else if (const auto* s = dynamic_cast<const host::SelectionTag*>(tag.get())) {
             ++selections;
-            FUZZ_CHECK(s->select().Count() == q,
-                       mesh.name() + ": selection of " + std::to_string(s->select().Count()) + " for " + std::to_string(q) + " polygons");
+            FUZZ_CHECK(s->select().Count() == q, mesh.name() + ": selection of " + std::to_string(s->select().Count()) + " for " +
+                                                     std::to_string(q) + " polygons");
             for (const auto& r : s->select().ranges())
                 FUZZ_CHECK(r.first >= 0 && r.last < q, mesh.name() + ": selection past the polygons");
         }
@@ -234,7 +249,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (in.ConsumeBool()) generator->container().Clear();
     const int entries = in.ConsumeIntegralInRange(0, 48);
     for (int i = 0; i < entries; ++i) {
-        const int32_t id = in.ConsumeIntegralInRange(0, 15) != 0 ? KnownIds()[in.ConsumeIntegralInRange<size_t>(0, KnownIds().size() - 1)] : in.ConsumeIntegral<int32_t>();
+        const int32_t id = in.ConsumeIntegralInRange(0, 15) != 0
+                               ? KnownIds()[in.ConsumeIntegralInRange<size_t>(0, KnownIds().size() - 1)]
+                               : in.ConsumeIntegral<int32_t>();
         generator->container().Set(id, AnyValue(in));
     }
 
@@ -259,8 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckResult(result);
     if (leaf != nullptr) FUZZ_CHECK(ShapeCopy(*leaf) == *before, "the build changed its leaf child");
     const host::Container& bc = generator->container();
-    FUZZ_CHECK(bc.Find(3000) != nullptr && bc.Find(3001) != nullptr &&
-                   host::TypeOf(*bc.Find(3000)) == host::ValueType::Vector && host::TypeOf(*bc.Find(3001)) == host::ValueType::Vector,
+    FUZZ_CHECK(bc.Find(3000) != nullptr && bc.Find(3001) != nullptr && host::TypeOf(*bc.Find(3000)) == host::ValueType::Vector &&
+                   host::TypeOf(*bc.Find(3001)) == host::ValueType::Vector,
                "the build stored no box");
     FUZZ_CHECK(bc.GetString(999).has_value(), "the build wrote no version");
 

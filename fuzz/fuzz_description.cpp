@@ -78,15 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    again->parameters.size() == d->parameters.size(),
                "the written-back description parses to another one");
     for (size_t i = 0; i < d->groups.size(); ++i)
-        FUZZ_CHECK(again->groups[i].key == d->groups[i].key && again->groups[i].label == d->groups[i].label,
-                   "a group changed");
+        FUZZ_CHECK(again->groups[i].key == d->groups[i].key && again->groups[i].label == d->groups[i].label, "a group changed");
     for (size_t i = 0; i < d->parameters.size(); ++i) {
         const host::Parameter& a = d->parameters[i];
         const host::Parameter& b = again->parameters[i];
         const bool degrees = a.unit == host::Unit::Degree;
         FUZZ_CHECK(a.id == b.id && a.name == b.name && a.type == b.type && a.label == b.label && a.help == b.help &&
-                       a.group == b.group && a.unit == b.unit && a.read_only == b.read_only &&
-                       SameRange(a.min, b.min, degrees) && SameRange(a.max, b.max, degrees),
+                       a.group == b.group && a.unit == b.unit && a.read_only == b.read_only && SameRange(a.min, b.min, degrees) &&
+                       SameRange(a.max, b.max, degrees),
                    "parameter " + a.name + " changed");
     }
     return 0;

@@ -41,23 +41,32 @@ typedef float TvReal;
 typedef double TvReal;
 #endif
 
-typedef struct TvVector { TvReal x, y, z; } TvVector;
-typedef struct TvPolygon { int32_t a, b, c, d; } TvPolygon;
-typedef struct TvUVWQuad { TvVector a, b, c, d; } TvUVWQuad;
+typedef struct TvVector {
+    TvReal x, y, z;
+} TvVector;
+typedef struct TvPolygon {
+    int32_t a, b, c, d;
+} TvPolygon;
+typedef struct TvUVWQuad {
+    TvVector a, b, c, d;
+} TvUVWQuad;
 
 /* Level 0 (ids[0]) holds the parameter ID. */
 #define TV_DESCID_MAX_DEPTH 4
-typedef struct TvDescID { int32_t depth; int32_t ids[TV_DESCID_MAX_DEPTH]; } TvDescID;
+typedef struct TvDescID {
+    int32_t depth;
+    int32_t ids[TV_DESCID_MAX_DEPTH];
+} TvDescID;
 
-typedef struct TvNode TvNode;            /* an object or a tag */
-typedef struct TvContainer TvContainer;  /* a parameter container */
-typedef struct TvSelect TvSelect;        /* a selection of element indices */
-typedef struct TvString TvString;        /* host text */
-typedef struct TvUVWHandle TvUVWHandle;  /* write access to a UVW tag's entries */
-typedef struct TvHyperFile TvHyperFile;  /* a scene-file stream */
-typedef struct TvBitmap TvBitmap;        /* an image */
+typedef struct TvNode TvNode;           /* an object or a tag */
+typedef struct TvContainer TvContainer; /* a parameter container */
+typedef struct TvSelect TvSelect;       /* a selection of element indices */
+typedef struct TvString TvString;       /* host text */
+typedef struct TvUVWHandle TvUVWHandle; /* write access to a UVW tag's entries */
+typedef struct TvHyperFile TvHyperFile; /* a scene-file stream */
+typedef struct TvBitmap TvBitmap;       /* an image */
 typedef struct TvHierarchyHelp TvHierarchyHelp;
-typedef struct TvGeData TvGeData;        /* a parameter value */
+typedef struct TvGeData TvGeData;               /* a parameter value */
 typedef struct TvPluginContext TvPluginContext; /* identifies the calling plug-in */
 
 /* Host type numbers. */
@@ -92,7 +101,7 @@ typedef struct TvPluginContext TvPluginContext; /* identifies the calling plug-i
 #define TV_PLUGIN_MSG_INIT_RESOURCES 1
 
 /* String encodings accepted by string_new. */
-#define TV_STRING_8BIT 0  /* ISO 8859-1 */
+#define TV_STRING_8BIT 0 /* ISO 8859-1 */
 #define TV_STRING_UTF8 1
 
 /* Hierarchy-help flags: the flag word of one geometry request, answered by the table's
@@ -116,8 +125,8 @@ typedef struct TvObjectCallbacks {
     int32_t (*read)(void* data, TvNode* node, TvHyperFile* hf, int32_t level);
     int32_t (*write)(void* data, TvNode* node, TvHyperFile* hf);
     int32_t (*message)(void* data, TvNode* node, int32_t type, void* msg);
-    int32_t (*get_denabling)(void* data, TvNode* node, const TvDescID* id, const TvGeData* value,
-                             int32_t flags, const TvContainer* itemdesc);
+    int32_t (*get_denabling)(void* data, TvNode* node, const TvDescID* id, const TvGeData* value, int32_t flags,
+                             const TvContainer* itemdesc);
     void (*get_dimension)(void* data, TvNode* op, TvVector* mp, TvVector* rad);
     TvNode* (*get_virtual_objects)(void* data, TvNode* op, TvHierarchyHelp* hh);
 } TvObjectCallbacks;
@@ -184,8 +193,7 @@ typedef struct TvHostTable {
     int32_t (*container_get_bool)(const TvContainer* c, int32_t id, int32_t fallback);
     int32_t (*container_get_long)(const TvContainer* c, int32_t id, int32_t fallback);
     TvReal (*container_get_real)(const TvContainer* c, int32_t id, TvReal fallback);
-    void (*container_get_vector)(const TvContainer* c, int32_t id, const TvVector* fallback,
-                                 TvVector* out);
+    void (*container_get_vector)(const TvContainer* c, int32_t id, const TvVector* fallback, TvVector* out);
 
     /* scene-file streams */
     int32_t (*hf_read_string)(TvHyperFile* hf, TvString** out); /* *out: a new string or null */
@@ -202,14 +210,12 @@ typedef struct TvHostTable {
     int32_t (*bitmap_init)(TvBitmap* bitmap, const char* path_utf8);
     void (*bitmap_free)(TvBitmap* bitmap);
 #if TOLVO_EDITION == 120
-    int32_t (*register_object_plugin)(TvPluginContext* ctx, int32_t id, const TvString* name,
-                                      int32_t info, const TvObjectCallbacks* callbacks,
-                                      const char* description, const char* icon,
+    int32_t (*register_object_plugin)(TvPluginContext* ctx, int32_t id, const TvString* name, int32_t info,
+                                      const TvObjectCallbacks* callbacks, const char* description, const char* icon,
                                       const char* small_icon, int32_t disk_level);
 #else
-    int32_t (*register_object_plugin)(TvPluginContext* ctx, int32_t id, const TvString* name,
-                                      int32_t info, const TvObjectCallbacks* callbacks,
-                                      const char* description, TvBitmap* icon,
+    int32_t (*register_object_plugin)(TvPluginContext* ctx, int32_t id, const TvString* name, int32_t info,
+                                      const TvObjectCallbacks* callbacks, const char* description, TvBitmap* icon,
                                       int32_t disk_level);
 #endif
 } TvHostTable;

@@ -27,7 +27,6 @@ extern "C" TOLVO_EXPORT int32_t c4d_main(int32_t action, void* p1, void* p2, voi
     case TV_ACTION_MESSAGE:
         if (tolvo_sdk::host == nullptr) return -1;
         return PluginMessage(static_cast<LONG>(reinterpret_cast<intptr_t>(p1)), p2) ? 1 : -1;
-    default:
-        return 0;
+    default: return 0;
     }
 }

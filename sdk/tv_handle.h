@@ -21,10 +21,10 @@ inline const To* As(const From* p)
 } // namespace tolvo_sdk
 
 // Makes a class a pure handle: it can be pointed to, never made, copied or destroyed.
-#define TOLVO_SDK_HANDLE_CLASS(Name) \
-    Name() = delete;                 \
-    Name(const Name&) = delete;      \
-    Name& operator=(const Name&) = delete; \
+#define TOLVO_SDK_HANDLE_CLASS(Name)                                                                                             \
+    Name() = delete;                                                                                                             \
+    Name(const Name&) = delete;                                                                                                  \
+    Name& operator=(const Name&) = delete;                                                                                       \
     ~Name() = delete
 
 #endif

@@ -7,9 +7,8 @@ TvPluginContext* context = nullptr;
 
 bool TableIsUsable(const TvHostTable* table)
 {
-    return table != nullptr && table->magic == TV_ABI_MAGIC &&
-           table->abi_version == TV_ABI_VERSION && table->size >= sizeof(TvHostTable) &&
-           table->edition == TOLVO_EDITION;
+    return table != nullptr && table->magic == TV_ABI_MAGIC && table->abi_version == TV_ABI_VERSION &&
+           table->size >= sizeof(TvHostTable) && table->edition == TOLVO_EDITION;
 }
 
 bool Bind(const TvHostTable* table, TvPluginContext* ctx)

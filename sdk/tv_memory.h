@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-void* GeAlloc(std::size_t size);  // null when memory is exhausted
+void* GeAlloc(std::size_t size); // null when memory is exhausted
 void GeFree(void* p);
 
 // Allocates with the host's allocator and constructs; null, and nothing constructed,

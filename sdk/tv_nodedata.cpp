@@ -61,10 +61,7 @@ int32_t DEnablingThunk(void* data, TvNode* node, const TvDescID* id, const TvGeD
                        const TvContainer* itemdesc)
 {
     const DescID descid = id != nullptr ? DescID(*id) : DescID();
-    return Data(data)->GetDEnabling(As<GeListNode>(node), descid, *As<GeData>(value), flags,
-                                    As<BaseContainer>(itemdesc))
-               ? 1
-               : 0;
+    return Data(data)->GetDEnabling(As<GeListNode>(node), descid, *As<GeData>(value), flags, As<BaseContainer>(itemdesc)) ? 1 : 0;
 }
 void DimensionThunk(void* data, TvNode* op, TvVector* mp, TvVector* rad)
 {
@@ -95,19 +92,19 @@ TvObjectCallbacks Callbacks(DataAllocator* g, LONG info)
 } // namespace
 
 #if TOLVO_EDITION == 120
-Bool RegisterObjectPlugin(LONG id, const String& str, LONG info, DataAllocator* g, const char* description,
-                          const char* icon, const char* small_icon, LONG disklevel)
+Bool RegisterObjectPlugin(LONG id, const String& str, LONG info, DataAllocator* g, const char* description, const char* icon,
+                          const char* small_icon, LONG disklevel)
 {
     const TvObjectCallbacks cb = Callbacks(g, info);
-    return host->register_object_plugin(tolvo_sdk::context, id, str.Handle(), info, &cb, description, icon,
-                                        small_icon, disklevel) != 0;
+    return host->register_object_plugin(tolvo_sdk::context, id, str.Handle(), info, &cb, description, icon, small_icon,
+                                        disklevel) != 0;
 }
 #else
-Bool RegisterObjectPlugin(LONG id, const String& str, LONG info, DataAllocator* g, const char* description,
-                          BaseBitmap* icon, LONG disklevel)
+Bool RegisterObjectPlugin(LONG id, const String& str, LONG info, DataAllocator* g, const char* description, BaseBitmap* icon,
+                          LONG disklevel)
 {
     const TvObjectCallbacks cb = Callbacks(g, info);
-    return host->register_object_plugin(tolvo_sdk::context, id, str.Handle(), info, &cb, description,
-                                        As<TvBitmap>(icon), disklevel) != 0;
+    return host->register_object_plugin(tolvo_sdk::context, id, str.Handle(), info, &cb, description, As<TvBitmap>(icon),
+                                        disklevel) != 0;
 }
 #endif

@@ -59,12 +59,11 @@ using DataAllocator = NodeData*();
 // Registers an object type with the host. With the generator flag (4) the host is also
 // handed the object's GetVirtualObjects.
 #if TOLVO_EDITION == 120
-Bool RegisterObjectPlugin(LONG id, const String& str, LONG info, DataAllocator* g,
-                          const char* description, const char* icon, const char* small_icon,
-                          LONG disklevel);
+Bool RegisterObjectPlugin(LONG id, const String& str, LONG info, DataAllocator* g, const char* description, const char* icon,
+                          const char* small_icon, LONG disklevel);
 #else
-Bool RegisterObjectPlugin(LONG id, const String& str, LONG info, DataAllocator* g,
-                          const char* description, BaseBitmap* icon, LONG disklevel);
+Bool RegisterObjectPlugin(LONG id, const String& str, LONG info, DataAllocator* g, const char* description, BaseBitmap* icon,
+                          LONG disklevel);
 #endif
 
 #endif

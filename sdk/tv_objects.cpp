@@ -26,10 +26,7 @@ Bool BaseObject::SetPhong(Bool on, Bool anglelimit, Real angle)
     return host->object_set_phong(As<TvNode>(this), on ? 1 : 0, anglelimit ? 1 : 0, angle) != 0;
 }
 
-PolygonObject* PolygonObject::Alloc(LONG pcnt, LONG vcnt)
-{
-    return As<PolygonObject>(host->polygon_object_alloc(pcnt, vcnt));
-}
+PolygonObject* PolygonObject::Alloc(LONG pcnt, LONG vcnt) { return As<PolygonObject>(host->polygon_object_alloc(pcnt, vcnt)); }
 
 UVWTag* UVWTag::Alloc(LONG count) { return As<UVWTag>(host->uvw_tag_alloc(count)); }
 
@@ -40,7 +37,10 @@ LONG GetTypeId(const GeListNode* node) { return host->node_get_type(As<TvNode>(n
 void SetObjectName(BaseList2D* node, const String& name) { host->node_set_name(As<TvNode>(node), name.Handle()); }
 
 BaseObject* GetFirstChild(BaseObject* object) { return As<BaseObject>(host->object_get_first_child(As<TvNode>(object))); }
-void InsertUnderObject(BaseObject* child, BaseObject* parent) { host->object_insert_under(As<TvNode>(child), As<TvNode>(parent)); }
+void InsertUnderObject(BaseObject* child, BaseObject* parent)
+{
+    host->object_insert_under(As<TvNode>(child), As<TvNode>(parent));
+}
 Bool SendMessage(GeListNode* node, LONG type, void* data) { return host->object_send_message(As<TvNode>(node), type, data) != 0; }
 void FreeObject(BaseObject* object) { host->object_free(As<TvNode>(object)); }
 

@@ -41,10 +41,7 @@ String::~String()
     if (handle_ != nullptr) host->string_free(handle_);
 }
 
-LONG String::GetLength() const
-{
-    return handle_ != nullptr ? host->string_length(handle_) : 0;
-}
+LONG String::GetLength() const { return handle_ != nullptr ? host->string_length(handle_) : 0; }
 
 String String::Adopt(TvString* handle)
 {

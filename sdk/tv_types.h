@@ -7,7 +7,7 @@
 #include "tolvo_host_api.h"
 
 using LONG = int32_t;
-using Real = TvReal;  // double; float in edition 1.20
+using Real = TvReal; // double; float in edition 1.20
 using Bool = bool;
 
 // Point: three Reals. Layout-identical to the table's vector, so arrays pass unchanged.

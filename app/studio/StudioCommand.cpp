@@ -41,8 +41,8 @@ std::string PageFolder()
                                          ": the build installs it with npm (scripts/studio installs npm and builds)");
             return host::Utf8FromPath(c);
         }
-    throw tolvo_cli::Failure("the studio's page is not beside tolvo (looked in " + host::Utf8FromPath(candidates[0]) +
-                             " and " + host::Utf8FromPath(candidates[1]) + ")");
+    throw tolvo_cli::Failure("the studio's page is not beside tolvo (looked in " + host::Utf8FromPath(candidates[0]) + " and " +
+                             host::Utf8FromPath(candidates[1]) + ")");
 }
 
 // Where the scratch folder goes. Every build stages its file there and reads it back, and a
@@ -104,7 +104,8 @@ void OpenInBrowser(const std::string& url, std::ostream& out)
 void RunStudio(const StudioOptions& options, std::ostream& out)
 {
     if (options.port < 0 || options.port > 65535)
-        throw tolvo_cli::UsageError("--port takes a number from 0 to 65535 (0: any free port), not " + std::to_string(options.port));
+        throw tolvo_cli::UsageError("--port takes a number from 0 to 65535 (0: any free port), not " +
+                                    std::to_string(options.port));
 #if defined(__GLIBC__)
     // A server that runs for days: the megabytes of a large tree's file go back to the system
     // when the answer is sent, rather than staying in whichever thread's heap served it
@@ -136,8 +137,8 @@ void RunStudio(const StudioOptions& options, std::ostream& out)
         }
         const bool v6 = options.listen.find(':') != std::string::npos;
         const std::string shown_host = options.listen == "0.0.0.0" || options.listen == "::" ? "127.0.0.1"
-                                       : v6                                                ? "[" + options.listen + "]"
-                                                                                           : options.listen;
+                                       : v6                                                  ? "[" + options.listen + "]"
+                                                                                             : options.listen;
         const std::string url = "http://" + shown_host + ":" + std::to_string(server.port()) + "/";
         out << "Tolvo Studio is at " << url << " (edition " << host::HostEdition() << "; Ctrl-C stops it)\n";
         if (options.listen != "127.0.0.1" && options.listen != "localhost" && options.listen != "::1")

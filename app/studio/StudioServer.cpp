@@ -100,7 +100,7 @@ private:
     bool shutdown_ = false;
 };
 
-constexpr size_t kThreads = 12;   // a browser keeps up to six connections open
+constexpr size_t kThreads = 12; // a browser keeps up to six connections open
 constexpr size_t kQueue = 32;
 constexpr size_t kLeavesKept = 8; // uploaded leaf shapes the server holds, the newest ones
 constexpr size_t kClientsKept = 1024;
@@ -239,8 +239,8 @@ bool StudioServer::Bind(const std::string& address, int port, std::string* error
     port_ = bound;
     const std::string p = ":" + std::to_string(port_);
     const bool v6 = address.find(':') != std::string::npos;
-    for (const std::string& h : {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"),
-                                 v6 ? "[" + address + "]" : address}) {
+    for (const std::string& h :
+         {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"), v6 ? "[" + address + "]" : address}) {
         hosts_.insert(host::AsciiLower(h) + p);
         if (port_ == 80) hosts_.insert(host::AsciiLower(h));
     }
@@ -299,10 +299,11 @@ void StudioServer::Route()
         const bool reads = request.method == "GET" || request.method == "HEAD" || request.method == "OPTIONS";
         if (!reads) {
             const std::string site = request.get_header_value("Sec-Fetch-Site");
-            if ((request.has_header("Origin") && !OriginAllowed(request.get_header_value("Origin"))) ||
-                site == "cross-site" || site == "same-site") {
-                Refuse(response, 403, "requests from another site may not change anything here (Origin '" +
-                                          request.get_header_value("Origin") + "')");
+            if ((request.has_header("Origin") && !OriginAllowed(request.get_header_value("Origin"))) || site == "cross-site" ||
+                site == "same-site") {
+                Refuse(response, 403,
+                       "requests from another site may not change anything here (Origin '" + request.get_header_value("Origin") +
+                           "')");
                 return httplib::Server::HandlerResponse::Handled;
             }
             const size_t limit = request.path == "/api/leaf" ? kLeafBodyLimit : kParamsBodyLimit;
@@ -321,7 +322,9 @@ void StudioServer::Route()
         case 404: Refuse(response, 404, "nothing here: " + request.path); break;
         case 413: Refuse(response, 413, "the request body is too large"); break;
         case 400: Refuse(response, 400, "the request is malformed"); break;
-        default: Refuse(response, response.status, "the request was refused (HTTP " + std::to_string(response.status) + ")"); break;
+        default:
+            Refuse(response, response.status, "the request was refused (HTTP " + std::to_string(response.status) + ")");
+            break;
         }
     });
     s.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
@@ -330,8 +333,7 @@ void StudioServer::Route()
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
             what = e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         Refuse(response, 500, "the studio failed: " + what);
     });
 
@@ -352,7 +354,8 @@ void StudioServer::Route()
     s.Post("/api/export", guarded(&StudioServer::Export));
     s.Post("/api/leaf", guarded(&StudioServer::Leaf));
     s.Post("/api/values", guarded(&StudioServer::Values));
-    s.Get("/api/presets", [this](const httplib::Request&, httplib::Response& response) { Answer(response, 200, gallery_.list()); });
+    s.Get("/api/presets",
+          [this](const httplib::Request&, httplib::Response& response) { Answer(response, 200, gallery_.list()); });
     s.Get(R"(/api/presets/([^/]+))", guarded(&StudioServer::Preset));
     s.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) { Static(request, response); });
 }
@@ -372,9 +375,9 @@ TreeRequest StudioServer::ParseTreeRequest(const httplib::Request& request, std:
             unsigned line = 0, column = 0;
             int used = 0;
             if (std::sscanf(what.c_str(), ":%u:%u: %n", &line, &column, &used) == 2 && used > 0)
-                what = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what.substr(static_cast<size_t>(used));
-            else if (what.rfind(": ", 0) == 0)
-                what = what.substr(2);
+                what = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                       what.substr(static_cast<size_t>(used));
+            else if (what.rfind(": ", 0) == 0) what = what.substr(2);
             throw Refusal{400, "the body is not JSON: " + what};
         }
         body = std::move(*parsed);
@@ -404,9 +407,8 @@ TreeRequest StudioServer::ParseTreeRequest(const httplib::Request& request, std:
             const auto found = std::find_if(leaves_.begin(), leaves_.end(),
                                             [&](const StoredLeaf& l) { return l.id == value.get<std::string>(); });
             if (found == leaves_.end())
-                throw Refusal{404, "no uploaded leaf has the ID '" + value.get<std::string>() +
-                                       "' (the studio keeps the last " + std::to_string(kLeavesKept) +
-                                       "): upload it again"};
+                throw Refusal{404, "no uploaded leaf has the ID '" + value.get<std::string>() + "' (the studio keeps the last " +
+                                       std::to_string(kLeavesKept) + "): upload it again"};
             tree.leaf = found->shape;
             tree.leaf_name = found->name;
         } else if (key == "client") {
@@ -469,7 +471,9 @@ void StudioServer::Export(const httplib::Request& request, httplib::Response& re
         type = "application/zip";
     } else {
         bytes = build->files.front().bytes;
-        type = *kind == ExportKind::Glb ? "model/gltf-binary" : *kind == ExportKind::Json ? "application/json" : "application/octet-stream";
+        type = *kind == ExportKind::Glb    ? "model/gltf-binary"
+               : *kind == ExportKind::Json ? "application/json"
+                                           : "application/octet-stream";
     }
     response.status = 200;
     response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
@@ -484,8 +488,8 @@ void StudioServer::Leaf(const httplib::Request& request, httplib::Response& resp
     const std::string name = ShownName(request.has_param("name") ? request.get_param_value("name") : "");
     const std::string ext = host::AsciiLower(host::Utf8FromPath(host::PathFromUtf8(name).extension()));
     if (ext != ".obj" && ext != ".json")
-        throw Refusal{400, "a leaf is an .obj or a .json file; name it with ?name=FILE.obj or ?name=FILE.json, not '" +
-                               name + "'"};
+        throw Refusal{400,
+                      "a leaf is an .obj or a .json file; name it with ?name=FILE.obj or ?name=FILE.json, not '" + name + "'"};
     if (request.body.empty()) throw Refusal{400, name + ": the file is empty"};
 
     static std::atomic<uint64_t> uploads{0};
@@ -538,10 +542,14 @@ void StudioServer::Preset(const httplib::Request& request, httplib::Response& re
     Json values = gallery_.Values(*preset);
     Json leaf;
     if (const auto shape = gallery_.Leaf(*preset))
-        leaf = {{"leaf", shape->id}, {"name", shape->name}, {"points", shape->shape->points.size()},
+        leaf = {{"leaf", shape->id},
+                {"name", shape->name},
+                {"points", shape->shape->points.size()},
                 {"polygons", shape->shape->polygons.size()}};
     Answer(response, 200,
-           Json{{"name", preset->name}, {"description", preset->description}, {"values", std::move(values)},
+           Json{{"name", preset->name},
+                {"description", preset->description},
+                {"values", std::move(values)},
                 {"leaf", std::move(leaf)}});
 }
 

@@ -79,8 +79,8 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::string address_;
     int port_ = 0;
-    std::set<std::string> hosts_; // "127.0.0.1:8765", ...
-    bool any_address_ = false;    // listening on every interface: any IP literal is the server's
+    std::set<std::string> hosts_;              // "127.0.0.1:8765", ...
+    bool any_address_ = false;                 // listening on every interface: any IP literal is the server's
     std::map<std::string, std::string> files_; // URL path -> file of the page folder
     nlohmann::ordered_json info_, params_;
 

@@ -89,8 +89,7 @@ const char* ExtensionOf(ExportKind kind)
 TreeMaker::TreeMaker(const tolvo_cli::PluginSession& session, std::string scratch)
     : session_(session), scratch_(std::move(scratch)), init_(tolvo_cli::NewObjectValues(session)),
       textures_(tolvo_cli::TexturesFor({}, false, nullptr)), bark_textures_(tolvo_cli::TexturesFor({}, true, nullptr))
-{
-}
+{}
 
 std::optional<TreeBuild> TreeMaker::Make(const TreeRequest& request, ExportKind kind, const std::function<bool()>& wanted)
 {

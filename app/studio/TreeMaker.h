@@ -23,7 +23,7 @@ namespace tolvo_studio {
 enum class ExportKind { Glb, Gltf, Obj, Json, Scene };
 
 struct TreeRequest {
-    std::vector<tolvo_cli::Setting> settings; // applied in order to a new object
+    std::vector<tolvo_cli::Setting> settings;        // applied in order to a new object
     std::shared_ptr<const host::io::LeafShape> leaf; // null: the object's built-in leaf
     std::string leaf_name;                           // the uploaded file's name, for messages
 };

@@ -21,8 +21,8 @@ void Put32(std::string& out, uint32_t v)
     Put16(out, v >> 16);
 }
 
-constexpr uint32_t kVersion = 20;        // 2.0: stored files
-constexpr uint32_t kUtf8Names = 1 << 11; // general purpose flag: names are UTF-8
+constexpr uint32_t kVersion = 20;                              // 2.0: stored files
+constexpr uint32_t kUtf8Names = 1 << 11;                       // general purpose flag: names are UTF-8
 constexpr uint32_t kDosDate = (2026 - 1980) << 9 | 1 << 5 | 1; // a fixed date: exports are reproducible
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace tolvo_studio {
 
 struct ZipEntry {
-    std::string name;  // UTF-8, without folders
+    std::string name; // UTF-8, without folders
     std::string bytes;
 };
 

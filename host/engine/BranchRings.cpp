@@ -39,8 +39,8 @@ BranchRings FindBranchRings(std::span<const Point3> points, std::span<const TvPo
         for (size_t k = 0; k < 3; ++k) out.rings[r].centre[k] /= static_cast<double>(members[r]);
     for (size_t i = 0; i < points.size(); ++i)
         if (const int32_t r = out.ring_of_point[i]; r >= 0)
-            out.rings[static_cast<size_t>(r)].radius +=
-                Distance(points[i], out.rings[static_cast<size_t>(r)].centre) / static_cast<double>(members[static_cast<size_t>(r)]);
+            out.rings[static_cast<size_t>(r)].radius += Distance(points[i], out.rings[static_cast<size_t>(r)].centre) /
+                                                        static_cast<double>(members[static_cast<size_t>(r)]);
 
     // Each ring's upper neighbour: the ring its quads' b and c lie on.
     std::vector<int32_t> up(out.rings.size(), -1);

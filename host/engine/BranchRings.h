@@ -18,9 +18,9 @@ namespace host::engine {
 
 struct Ring {
     Point3 centre;
-    double radius = 0;  // the mean distance of its points from the centre
+    double radius = 0; // the mean distance of its points from the centre
     int32_t branch = -1;
-    double along = 0;   // distance from the branch's base ring, through the ring centres
+    double along = 0; // distance from the branch's base ring, through the ring centres
 };
 
 struct Branch {

@@ -41,8 +41,7 @@ const PartMesh& Level(Part& part, int level, double scale)
             const double share = kLevelShares[level - 1];
             // What a coarser level makes is judged as the file holds it, like the full tree.
             size_t none = 0;
-            slot = WithoutZeroArea(part.leaves ? ThinnerLeaves(part.clean, share) : CoarserWood(part.clean, share),
-                                   &none, scale);
+            slot = WithoutZeroArea(part.leaves ? ThinnerLeaves(part.clean, share) : CoarserWood(part.clean, share), &none, scale);
         }
     }
     return *slot;
@@ -67,8 +66,8 @@ std::string LevelName(const std::string& name, int index_in_file, int levels)
     return levels <= 1 ? name : name + "_LOD" + std::to_string(index_in_file);
 }
 
-std::optional<EngineScene> PrepareEngineScene(const Object& result, const std::string& tree_name,
-                                              const EngineOptions& options, std::string* error)
+std::optional<EngineScene> PrepareEngineScene(const Object& result, const std::string& tree_name, const EngineOptions& options,
+                                              std::string* error)
 {
     const bool coarser = options.lods > 0 || options.max_triangles.has_value();
     if (coarser && !CanSimplify()) {
@@ -126,7 +125,8 @@ std::optional<EngineScene> PrepareEngineScene(const Object& result, const std::s
 
     auto size_of = [&](int level) {
         LevelSize size{level, 0, 0};
-        for (Part& part : parts) (part.leaves ? size.leaf_triangles : size.wood_triangles) += TriangleCount(Level(part, level, options.scale));
+        for (Part& part : parts)
+            (part.leaves ? size.leaf_triangles : size.wood_triangles) += TriangleCount(Level(part, level, options.scale));
         return size;
     };
     int first = 0;

@@ -16,17 +16,17 @@
 namespace host::engine {
 
 struct EngineOptions {
-    int lods = 0;                         // coarser levels after the first, 0 to 4
-    std::optional<size_t> max_triangles;  // the first level: the finest within this many
-    bool wind = false;                    // wind data on every point
-    bool world_bark_uv = false;           // bark v in proportion to the wood (BarkUv.h)
+    int lods = 0;                        // coarser levels after the first, 0 to 4
+    std::optional<size_t> max_triangles; // the first level: the finest within this many
+    bool wind = false;                   // wind data on every point
+    bool world_bark_uv = false;          // bark v in proportion to the wood (BarkUv.h)
     // The file's units per host unit: triangles are judged without area as the file will
     // hold them (ZeroArea.h). The scene itself stays in the host's units.
     double scale = 1.0;
 };
 
 struct LevelSize {
-    int level = 0;        // 0 the full tree, 1 to 4 the coarser ones (LevelOfDetail.h)
+    int level = 0; // 0 the full tree, 1 to 4 the coarser ones (LevelOfDetail.h)
     size_t wood_triangles = 0;
     size_t leaf_triangles = 0;
 };
@@ -42,8 +42,8 @@ struct EngineScene {
 // written (a polygon naming a point it lacks, a point that is no finite number), no level has
 // at most max_triangles triangles, or the memory runs out. Levels of detail need meshoptimizer
 // (CanSimplify()).
-std::optional<EngineScene> PrepareEngineScene(const Object& result, const std::string& tree_name,
-                                              const EngineOptions& options, std::string* error);
+std::optional<EngineScene> PrepareEngineScene(const Object& result, const std::string& tree_name, const EngineOptions& options,
+                                              std::string* error);
 
 // Whether the options ask for more than the writers do on a build's result themselves (one
 // root, no triangles without area): levels of detail, wind data or bark coordinates.

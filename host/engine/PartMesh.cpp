@@ -81,7 +81,8 @@ std::unique_ptr<PolygonObject> MakePart(const PartMesh& part)
         object->AttachTag(std::move(tag));
     }
     if (part.has_phong)
-        object->AttachTag(std::make_unique<PhongTag>(part.phong_on, part.phong_angle_limit, static_cast<TvReal>(part.phong_angle)));
+        object->AttachTag(
+            std::make_unique<PhongTag>(part.phong_on, part.phong_angle_limit, static_cast<TvReal>(part.phong_angle)));
     if (!part.wind.empty()) object->AttachTag(std::make_unique<WindTag>(part.wind));
     return object;
 }

@@ -21,8 +21,8 @@ double Dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b
 
 } // namespace
 
-LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<const float> normals,
-                                  std::span<const float> uvs, std::span<const uint32_t> indices)
+LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<const float> normals, std::span<const float> uvs,
+                                  std::span<const uint32_t> indices)
 {
     const size_t n = positions.size() / 3;
     LargeBuffer<float> out(n * 4), scratch(n * 3);

@@ -16,8 +16,8 @@ namespace host::engine {
 // `positions` and `normals` hold 3 floats per vertex, `uvs` 2, `indices` 3 per triangle;
 // the answer holds 4 floats per vertex, of unit length in x, y, z. Many vertices are shared
 // out over threads; the answer is the same to the bit.
-LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<const float> normals,
-                                  std::span<const float> uvs, std::span<const uint32_t> indices);
+LargeBuffer<float> VertexTangents(std::span<const float> positions, std::span<const float> normals, std::span<const float> uvs,
+                                  std::span<const uint32_t> indices);
 // The same into `out` (4 floats per vertex), with `scratch` (3 per vertex) to work in: for a
 // caller that takes the memory beforehand.
 void VertexTangents(std::span<const float> positions, std::span<const float> normals, std::span<const float> uvs,

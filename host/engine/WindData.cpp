@@ -86,9 +86,10 @@ TreeWind DeriveWind(std::span<const Point3> wood_points, std::span<const TvPolyg
                 const double length2 = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
                 double t = 0;
                 if (length2 > 0)
-                    t = std::clamp(((p[0] - a.centre[0]) * axis[0] + (p[1] - a.centre[1]) * axis[1] +
-                                    (p[2] - a.centre[2]) * axis[2]) / length2,
-                                   0.0, 1.0);
+                    t = std::clamp(
+                        ((p[0] - a.centre[0]) * axis[0] + (p[1] - a.centre[1]) * axis[1] + (p[2] - a.centre[2]) * axis[2]) /
+                            length2,
+                        0.0, 1.0);
                 const Point3 q{a.centre[0] + t * axis[0], a.centre[1] + t * axis[1], a.centre[2] + t * axis[2]};
                 const double d = std::max(0.0, Distance(p, q) - (a.radius + t * (b.radius - a.radius)));
                 if (best >= 0 && d >= best) continue;

@@ -16,7 +16,7 @@ constexpr int32_t kWindTagType = 1900017001;
 
 class WindTag : public Tag {
 public:
-    explicit WindTag(std::vector<WindPoint> points) : Tag(kWindTagType), points(std::move(points)) {}
+    explicit WindTag(std::vector<WindPoint> per_point) : Tag(kWindTagType), points(std::move(per_point)) {}
     std::vector<WindPoint> points; // per point of the object
 };
 

@@ -67,15 +67,13 @@ std::vector<uint32_t> SimplifyTriangles(std::span<const float> positions, std::s
     const float max_error = 0.05f;
     const Meshoptimizer& meshopt = Library();
     if (meshopt.simplify == nullptr || share >= 1 || indices.size() < 3) return out;
-    size_t count = meshopt.simplify(out.data(), indices.data(), indices.size(), positions.data(), vertices,
-                                    3 * sizeof(float), target, max_error, meshopt_SimplifyLockBorder, nullptr);
+    size_t count = meshopt.simplify(out.data(), indices.data(), indices.size(), positions.data(), vertices, 3 * sizeof(float),
+                                    target, max_error, meshopt_SimplifyLockBorder, nullptr);
     out.resize(count);
     // A collapse can leave two vertices of one position (the two sides of a seam) in a triangle.
     std::vector<uint32_t> kept;
     kept.reserve(out.size());
-    auto at = [&](uint32_t v) {
-        return Point3{positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]};
-    };
+    auto at = [&](uint32_t v) { return Point3{positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]}; };
     for (size_t t = 0; t + 2 < out.size(); t += 3)
         if (TriangleHasArea(at(out[t]), at(out[t + 1]), at(out[t + 2])))
             kept.insert(kept.end(), {out[t], out[t + 1], out[t + 2]});
@@ -85,8 +83,8 @@ std::vector<uint32_t> SimplifyTriangles(std::span<const float> positions, std::s
     // so a tree of many twigs stops short of a small share. The smallest tubes go then, the
     // twigs that are least seen from afar, until the share is met.
     std::vector<unsigned int> same_position(kept.size());
-    meshopt.shadow_indices(same_position.data(), kept.data(), kept.size(), positions.data(), vertices,
-                                      3 * sizeof(float), 3 * sizeof(float));
+    meshopt.shadow_indices(same_position.data(), kept.data(), kept.size(), positions.data(), vertices, 3 * sizeof(float),
+                           3 * sizeof(float));
     UnionFind pieces(vertices);
     for (size_t i = 0; i < kept.size(); ++i)
         pieces.Join(static_cast<int32_t>(same_position[i]), static_cast<int32_t>(same_position[i - i % 3]));

@@ -57,10 +57,7 @@ bool TriangleHasArea(const TvVector& a, const TvVector& b, const TvVector& c)
     return TriangleHasArea(Rounded(a.x, a.y, a.z), Rounded(b.x, b.y, b.z), Rounded(c.x, c.y, c.z));
 }
 
-uint8_t TrianglesWithArea(std::span<const TvVector> points, const TvPolygon& p, double scale)
-{
-    return MaskOf(points, p, scale);
-}
+uint8_t TrianglesWithArea(std::span<const TvVector> points, const TvPolygon& p, double scale) { return MaskOf(points, p, scale); }
 
 uint8_t TrianglesWithArea(std::span<const Point3> points, const TvPolygon& p, double scale) { return MaskOf(points, p, scale); }
 

@@ -48,8 +48,7 @@ uint8_t TrianglesWithArea(std::span<const Point3> points, const TvPolygon& polyg
 uint8_t TrianglesWithArea(std::span<const TvVector> points, const TvPolygon& polygon, double scale = 1.0);
 
 // Per polygon, as above.
-std::vector<uint8_t> TrianglesWithArea(std::span<const Point3> points, std::span<const TvPolygon> polygons,
-                                       double scale = 1.0);
+std::vector<uint8_t> TrianglesWithArea(std::span<const Point3> points, std::span<const TvPolygon> polygons, double scale = 1.0);
 
 // How many triangles the masks keep.
 size_t CountTriangles(std::span<const uint8_t> masks);

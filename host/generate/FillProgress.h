@@ -22,8 +22,7 @@ inline uint64_t FilledPolygons() { return detail::filled_polygons.load(std::memo
 // Called by the host table for each polygon a plug-in selects.
 inline void NoteFilledPolygon()
 {
-    if (detail::watching_fill.load(std::memory_order_relaxed))
-        detail::filled_polygons.fetch_add(1, std::memory_order_relaxed);
+    if (detail::watching_fill.load(std::memory_order_relaxed)) detail::filled_polygons.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace host

@@ -24,8 +24,7 @@ Object* BuildGenerator(Object& generator, uint32_t flags)
     std::lock_guard lock(BuildLock());
     BuildRequest request;
     request.flags = flags;
-    TvNode* answer =
-        type->callbacks.get_virtual_objects(generator.plugin_data(), ToHandle(&generator), ToHandle(&request));
+    TvNode* answer = type->callbacks.get_virtual_objects(generator.plugin_data(), ToHandle(&generator), ToHandle(&request));
     Object* result = AsObject(answer);
     if (result != generator.cache()) {
         // A new result: it replaces the cache. One the plug-in still hung somewhere is

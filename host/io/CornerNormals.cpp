@@ -47,10 +47,7 @@ Vec3 NewellNormal(const PointAt& point, const TvPolygon& polygon)
 }
 
 void Store(Vec3& out, const Vec3& n) { out = n; }
-void Store(Normal& out, const Vec3& n)
-{
-    out = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
-}
+void Store(Normal& out, const Vec3& n) { out = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])}; }
 
 // The normals of the polygons around one point that lie within the angle of a given normal,
 // summed: a k-d tree over the distinct normals, each node with its bounding box and the sum of
@@ -162,8 +159,8 @@ private:
 constexpr size_t kPlainWalkLimit = 32;
 
 template <class PointAt, class Out>
-LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& point,
-                                                std::span<const TvPolygon> polygons, const Shading& shading)
+LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& point, std::span<const TvPolygon> polygons,
+                                                const Shading& shading)
 {
     LargeBuffer<Vec3> face(polygons.size());
     LargeBuffer<std::array<Out, 4>> out(polygons.size());
@@ -340,8 +337,7 @@ std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std
 }
 
 LargeBuffer<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
-                                                            std::span<const TvPolygon> polygons,
-                                                            const Shading& shading)
+                                                             std::span<const TvPolygon> polygons, const Shading& shading)
 {
     auto point = [points](size_t i) { return ToRightHanded(points[i]); };
     return CornerNormalsOf<decltype(point), Normal>(points.size(), point, polygons, shading);

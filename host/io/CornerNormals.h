@@ -49,8 +49,7 @@ std::vector<std::array<Vec3, 4>> CornerNormals(std::span<const Vec3> points, std
 // points: each is converted as ToRightHanded does. Equal, to the bit, to the double results
 // rounded to float.
 LargeBuffer<std::array<Normal, 4>> CornerNormalsOfHostPoints(std::span<const TvVector> points,
-                                                            std::span<const TvPolygon> polygons,
-                                                            const Shading& shading);
+                                                             std::span<const TvPolygon> polygons, const Shading& shading);
 
 } // namespace host::io
 

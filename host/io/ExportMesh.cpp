@@ -97,7 +97,8 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
         convert(0, done);
         while (done < n) {
             const size_t next = std::min(n, std::max(done + 1, done * sizeof(TvUVWQuad) / sizeof(FloatUvs)));
-            ForSlices(next - done, kConvertPerThread, kMaxThreads, [&](size_t begin, size_t end) { convert(done + begin, done + end); });
+            ForSlices(next - done, kConvertPerThread, kMaxThreads,
+                      [&](size_t begin, size_t end) { convert(done + begin, done + end); });
             done = next;
         }
         mesh.float_uvs = {reinterpret_cast<const FloatUvs*>(out), n};
@@ -111,15 +112,16 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
         const auto n = static_cast<int64_t>(polygons.size());
         std::vector<bool> grouped(polygons.size(), false);
         size_t in_groups = 0;
-        for (const auto& tag : object.tags()) {
-            const auto* selection = dynamic_cast<const SelectionTag*>(tag.get());
+        for (const auto& each : object.tags()) {
+            const auto* selection = dynamic_cast<const SelectionTag*>(each.get());
             if (selection == nullptr) continue;
             PolygonGroup group{selection->name(), {}};
             // Room for all it may hold, made once: grown step by step, a large group would
             // leave its smaller arrays behind in the heap.
             size_t at_most = 0;
             for (const Select::Range& r : selection->select().ranges())
-                if (r.first < n && r.last >= r.first) at_most += static_cast<size_t>(std::min<int64_t>(r.last, n - 1) - r.first + 1);
+                if (r.first < n && r.last >= r.first)
+                    at_most += static_cast<size_t>(std::min<int64_t>(r.last, n - 1) - r.first + 1);
             group.polygons.reserve(std::min(at_most, polygons.size() - in_groups));
             for (const Select::Range& r : selection->select().ranges())
                 for (int64_t i = r.first; i <= r.last && i < n; ++i)

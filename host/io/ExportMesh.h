@@ -31,10 +31,10 @@ struct PolygonGroup {
 
 struct ExportMesh {
     std::span<const TvVector> host_points; // the object's own, left-handed
-    LargeBuffer<TvPolygon> polygons;        // corners reversed (see Handedness.h); a triangle repeats c in d
+    LargeBuffer<TvPolygon> polygons;       // corners reversed (see Handedness.h); a triangle repeats c in d
     // The object's UVW tag's entries, per host polygon; empty when it has none.
     std::span<const TvUVWQuad> host_uvw;
-    bool has_uv = false;                      // whether the object has a UVW tag
+    bool has_uv = false; // whether the object has a UVW tag
     // Where the mesh took the object's UVW tag over (PrepareMesh's take_uvs), per polygon and
     // corner what Uv gives, as floats, in the tag's memory; host_uvw is empty then.
     std::span<const FloatUvs> float_uvs;

@@ -44,8 +44,8 @@ constexpr int kLinearMipmapLinear = 9987;
 struct View {
     const void* data;
     size_t bytes;
-    size_t offset; // in the buffer, on a 4-byte boundary
-    int target;    // 0 for none (an image's bytes)
+    size_t offset;                // in the buffer, on a 4-byte boundary
+    int target;                   // 0 for none (an image's bytes)
     std::function<void()> let_go; // frees the array the bytes are in, where the scene owns it
     bool made_later = false;      // its bytes are made while the file is written (Primitive::tangents_later)
 };
@@ -83,7 +83,7 @@ struct Primitive {
     // A large primitive's tangents are made while the file is written, in memory taken before.
     bool tangents_later = false;
     LargeBuffer<float> tangent_scratch; // 3 per vertex, which the tangents are made with
-    std::array<double, 3> min{}, max{};  // of the positions
+    std::array<double, 3> min{}, max{}; // of the positions
     // Wind data per vertex, where the object carries it (WindTag.h): the three attributes,
     // and the same packed into a colour of 4 bytes.
     LargeVector<float> wind_level, wind_position, wind_phase;
@@ -104,8 +104,7 @@ public:
     GltfScene(Progress* progress, double scale, const MaterialTextures* textures,
               const std::map<const engine::TextureFile*, std::string>* texture_uris)
         : progress_(progress), scale_(scale), textures_(textures), texture_uris_(texture_uris)
-    {
-    }
+    {}
 
     // Adds up what the meshes write, and leave out, in `counted` (or nowhere).
     void CountInto(TrianglesWritten* counted) { counted_ = counted; }
@@ -134,8 +133,7 @@ public:
         }
         if (!object.name().empty()) node["name"] = object.name();
         Json children = Json::array();
-        for (const auto& child : object.children())
-            children.push_back(AddNode(*child, own != nullptr ? child.get() : nullptr));
+        for (const auto& child : object.children()) children.push_back(AddNode(*child, own != nullptr ? child.get() : nullptr));
         if (!children.empty()) node["children"] = std::move(children);
         nodes_.push_back(std::move(node));
         return static_cast<int>(nodes_.size() - 1);
@@ -221,7 +219,8 @@ public:
                 Json attributes = Json::object();
                 for (const Attribute& a : p.attributes) {
                     attributes[a.name] = accessors.size();
-                    Json accessor = {{"bufferView", a.view}, {"componentType", a.component}, {"count", p.vertex_count}, {"type", a.type}};
+                    Json accessor = {
+                        {"bufferView", a.view}, {"componentType", a.component}, {"count", p.vertex_count}, {"type", a.type}};
                     if (a.normalized) accessor["normalized"] = true;
                     if (a.bounds) {
                         accessor["min"] = a.min;
@@ -359,20 +358,20 @@ private:
         const MaterialLook look = MaterialFor(selection);
         // What glTF takes as the default is left out, as readers expect.
         Json pbr = Json::object();
-        const std::array<double, 4> colour{look.base_colour[0], look.base_colour[1], look.base_colour[2], 1.0};
-        if (colour != std::array<double, 4>{1, 1, 1, 1}) pbr["baseColorFactor"] = colour;
+        const std::array<double, 4> factor{look.base_colour[0], look.base_colour[1], look.base_colour[2], 1.0};
+        if (factor != std::array<double, 4>{1, 1, 1, 1}) pbr["baseColorFactor"] = factor;
         pbr["metallicFactor"] = 0.0;
         if (look.roughness != 1.0) pbr["roughnessFactor"] = look.roughness;
         Json m = Json::object();
         if (textures_ != nullptr) {
-            const auto& colour = selection == "tree" ? textures_->bark : selection == "leafs" ? textures_->leaf : kNoTexture;
-            if (colour) {
+            const auto& picture = selection == "tree" ? textures_->bark : selection == "leafs" ? textures_->leaf : kNoTexture;
+            if (picture) {
                 // The picture carries the colour: the factor no longer tints it.
                 pbr.erase("baseColorFactor");
-                pbr["baseColorTexture"] = {{"index", Texture(*colour)}};
+                pbr["baseColorTexture"] = {{"index", Texture(*picture)}};
             }
             if (selection == "tree" && textures_->bark_normal) m["normalTexture"] = {{"index", Texture(*textures_->bark_normal)}};
-            if (selection == "leafs" && colour) {
+            if (selection == "leafs" && picture) {
                 m["alphaMode"] = "MASK";
                 m["alphaCutoff"] = textures_->alpha_cutoff;
             }
@@ -585,16 +584,21 @@ private:
 
     void LayOut(Primitive& p)
     {
-        Attribute position{"POSITION", "VEC3", AddView(p.positions.data(), p.positions.size() * sizeof(float), kArrayBuffer, LetGo(p.positions))};
+        Attribute position{"POSITION", "VEC3",
+                           AddView(p.positions.data(), p.positions.size() * sizeof(float), kArrayBuffer, LetGo(p.positions))};
         position.bounds = true;
         position.min = p.min;
         position.max = p.max;
         p.attributes.push_back(position);
-        p.attributes.push_back({"NORMAL", "VEC3", AddView(p.normals.data(), p.normals.size() * sizeof(float), kArrayBuffer, LetGo(p.normals))});
+        p.attributes.push_back(
+            {"NORMAL", "VEC3", AddView(p.normals.data(), p.normals.size() * sizeof(float), kArrayBuffer, LetGo(p.normals))});
         if (p.has_uv)
-            p.attributes.push_back({"TEXCOORD_0", "VEC2", AddView(p.uvs.data(), p.uvs.size() * sizeof(float), kArrayBuffer, LetGo(p.uvs))});
+            p.attributes.push_back(
+                {"TEXCOORD_0", "VEC2", AddView(p.uvs.data(), p.uvs.size() * sizeof(float), kArrayBuffer, LetGo(p.uvs))});
         if (!p.tangents.empty()) {
-            p.attributes.push_back({"TANGENT", "VEC4", AddView(p.tangents.data(), p.tangents.size() * sizeof(float), kArrayBuffer, LetGo(p.tangents))});
+            p.attributes.push_back(
+                {"TANGENT", "VEC4",
+                 AddView(p.tangents.data(), p.tangents.size() * sizeof(float), kArrayBuffer, LetGo(p.tangents))});
             views_.back().made_later = p.tangents_later;
         }
         if (p.wind_colour.size() == p.vertex_count * 4 && p.vertex_count > 0) {
@@ -612,8 +616,8 @@ private:
         if (p.short_indices.empty())
             p.index_view = AddView(p.indices.data(), p.indices.size() * sizeof(uint32_t), kElementArrayBuffer, LetGo(p.indices));
         else
-            p.index_view =
-                AddView(p.short_indices.data(), p.short_indices.size() * sizeof(uint16_t), kElementArrayBuffer, LetGo(p.short_indices));
+            p.index_view = AddView(p.short_indices.data(), p.short_indices.size() * sizeof(uint16_t), kElementArrayBuffer,
+                                   LetGo(p.short_indices));
     }
 
     std::vector<View> views_;
@@ -654,8 +658,8 @@ std::string UriOfFileName(const std::string& name)
 }
 
 // The texture files a .gltf refers to, beside it: their paths, or the URIs that name them.
-std::map<const engine::TextureFile*, std::string> TexturesBeside(const MaterialTextures& textures,
-                                                                 const std::string& gltf_path, bool uris)
+std::map<const engine::TextureFile*, std::string> TexturesBeside(const MaterialTextures& textures, const std::string& gltf_path,
+                                                                 bool uris)
 {
     std::map<const engine::TextureFile*, std::string> out;
     for (const auto& [texture, role] : TextureRoles(textures)) {
@@ -667,8 +671,8 @@ std::map<const engine::TextureFile*, std::string> TexturesBeside(const MaterialT
 
 void PutU32(std::string& out, uint32_t v)
 {
-    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+                           static_cast<char>(v >> 24)};
     out.append(bytes, 4);
 }
 

@@ -118,8 +118,8 @@ public:
 private:
     struct Open_ {
         Json* value;
-        std::unordered_map<std::string, size_t> keys;         // of an object: each key's place
-        std::vector<std::pair<std::string, Json>> members;    // of an object, until it closes
+        std::unordered_map<std::string, size_t> keys;      // of an object: each key's place
+        std::vector<std::pair<std::string, Json>> members; // of an object, until it closes
     };
 
     // Puts `v` into the innermost open array or object (or makes it the document) and answers

@@ -84,15 +84,16 @@ LeafShape Parse(const Json& root, const JsonLeafOptions& options)
     if (root.contains("uvw")) {
         const Json& uvw = root["uvw"];
         if (!uvw.is_array() || uvw.size() != polygons.size())
-            throw Failure{"\"uvw\" must hold one entry per polygon (" + std::to_string(polygons.size()) + ")", {std::string("uvw")}};
+            throw Failure{"\"uvw\" must hold one entry per polygon (" + std::to_string(polygons.size()) + ")",
+                          {std::string("uvw")}};
         for (size_t i = 0; i < uvw.size(); ++i) {
             const Json& q = uvw[i];
             const std::string where = Where("uvw", i);
             const std::vector<JsonStep> at{std::string("uvw"), i};
             const size_t corners = polygons[i].size();
             if (!q.is_array() || q.size() < corners || q.size() > 4)
-                throw Failure{where + " must give the " + std::to_string(corners) + " corners of polygon " +
-                                  std::to_string(i) + " as [u, v, w]",
+                throw Failure{where + " must give the " + std::to_string(corners) + " corners of polygon " + std::to_string(i) +
+                                  " as [u, v, w]",
                               at};
             TvVector c[4];
             for (size_t k = 0; k < q.size(); ++k) c[k] = Triple(q[k], where + "[" + std::to_string(k) + "]", Then(at, k), true);

@@ -26,8 +26,7 @@ bool Touch(const P2& a, const P2& b, const P2& c, const P2& d, double eps)
     const int s1 = side(d1), s2 = side(d2), s3 = side(d3), s4 = side(d4);
     if (s1 * s2 < 0 && s3 * s4 < 0) return true;
     const auto within = [](const P2& p, const P2& q, const P2& r) {
-        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
-               r.y <= std::max(p.y, q.y);
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
     };
     return (s1 == 0 && within(a, b, c)) || (s2 == 0 && within(a, b, d)) || (s3 == 0 && within(c, d, a)) ||
            (s4 == 0 && within(c, d, b));
@@ -75,7 +74,7 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
     }
     // Seen along the normal's largest axis, turned so that the face runs counter-clockwise.
     const int axis = std::fabs(normal[0]) >= std::fabs(normal[1]) && std::fabs(normal[0]) >= std::fabs(normal[2]) ? 0
-                     : std::fabs(normal[1]) >= std::fabs(normal[2])                                              ? 1
+                     : std::fabs(normal[1]) >= std::fabs(normal[2])                                               ? 1
                                                                                                                   : 2;
     const double flip = normal[axis] < 0 ? -1.0 : 1.0;
     std::vector<P2> p(n);
@@ -88,7 +87,8 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
         const P2& a = p[i];
         const P2& b = p[(i + 1) % n];
         if (std::fabs(a.x - b.x) <= size * 1e-12 && std::fabs(a.y - b.y) <= size * 1e-12) {
-            return fail("corners " + std::to_string(i + 1) + " and " + std::to_string((i + 1) % n + 1) + " are in the same place");
+            return fail("corners " + std::to_string(i + 1) + " and " + std::to_string((i + 1) % n + 1) +
+                        " are in the same place");
         }
     }
 
@@ -186,7 +186,8 @@ std::string PolygonObjectProblem(const PolygonObject& object)
             return false;
         });
         if (bad < quads.size())
-            return "the texture coordinates of polygon " + std::to_string(bad) + " are no finite numbers within the range of a float";
+            return "the texture coordinates of polygon " + std::to_string(bad) +
+                   " are no finite numbers within the range of a float";
     }
     return {};
 }

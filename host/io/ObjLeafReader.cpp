@@ -81,10 +81,20 @@ public:
         }
         for (const Pending& p : pending_) {
             if (p.normal > normals_)
-                return Fail(p.line, "the face names normal " + std::to_string(p.normal) + ", but the file has " + std::to_string(normals_), error);
-            if (p.vertex > vertices_) return Fail(p.line, "the face names vertex " + std::to_string(p.vertex) + ", but the file has " + std::to_string(vertices_), error);
+                return Fail(p.line,
+                            "the face names normal " + std::to_string(p.normal) + ", but the file has " +
+                                std::to_string(normals_),
+                            error);
+            if (p.vertex > vertices_)
+                return Fail(p.line,
+                            "the face names vertex " + std::to_string(p.vertex) + ", but the file has " +
+                                std::to_string(vertices_),
+                            error);
             if (p.texcoord > texcoords_)
-                return Fail(p.line, "the face names texture coordinate " + std::to_string(p.texcoord) + ", but the file has " + std::to_string(texcoords_), error);
+                return Fail(p.line,
+                            "the face names texture coordinate " + std::to_string(p.texcoord) + ", but the file has " +
+                                std::to_string(texcoords_),
+                            error);
         }
         return true;
     }
@@ -138,15 +148,20 @@ private:
             if (n < 3) return Fail(line, "a face needs at least 3 vertices", error);
             // The OBJ library counts a face's corners in a byte.
             if (n > kMaxFaceCorners)
-                return Fail(line, "a face of " + std::to_string(n) + " corners; a leaf shape's faces take at most " +
-                                      std::to_string(kMaxFaceCorners) + " (split it into smaller faces)",
+                return Fail(line,
+                            "a face of " + std::to_string(n) + " corners; a leaf shape's faces take at most " +
+                                std::to_string(kMaxFaceCorners) + " (split it into smaller faces)",
                             error);
             Pending p{line, 0, 0, 0};
             for (size_t k = 1; k < w.size(); ++k) {
                 if (!Corner(w[k], p))
-                    return Fail(line, "'" + std::string(w[k].substr(0, 40)) + "' is no face vertex (v, v/vt, v//vn or v/vt/vn, numbered from 1)", error);
+                    return Fail(line,
+                                "'" + std::string(w[k].substr(0, 40)) +
+                                    "' is no face vertex (v, v/vt, v//vn or v/vt/vn, numbered from 1)",
+                                error);
             }
-            if (p.vertex < 0 || p.texcoord < 0 || p.normal < 0) return Fail(line, "the face names an element before the first one", error);
+            if (p.vertex < 0 || p.texcoord < 0 || p.normal < 0)
+                return Fail(line, "the face names an element before the first one", error);
             pending_.push_back(p);
             faces_.push_back({line, n});
         }
@@ -298,7 +313,8 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
             else {
                 // The host's polygons have four corners at most: a larger face becomes triangles.
                 if (!TriangulateFace(corner_point, triangles, &why)) {
-                    result.error = at(line) + "a face of " + std::to_string(n) + " corners cannot be split into triangles: " + why;
+                    result.error =
+                        at(line) + "a face of " + std::to_string(n) + " corners cannot be split into triangles: " + why;
                     return result;
                 }
                 for (const auto& t : triangles) add({t[0], t[1], t[2]});

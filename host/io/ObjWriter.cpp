@@ -72,10 +72,7 @@ struct UvKey {
 struct NormalKey {
     uint32_t x, y, z;
     bool operator==(const NormalKey& o) const { return x == o.x && y == o.y && z == o.z; }
-    size_t Hash() const
-    {
-        return static_cast<size_t>(Mix((static_cast<uint64_t>(x) | static_cast<uint64_t>(y) << 32) ^ Mix(z)));
-    }
+    size_t Hash() const { return static_cast<size_t>(Mix((static_cast<uint64_t>(x) | static_cast<uint64_t>(y) << 32) ^ Mix(z))); }
 };
 
 // Keys in an array of their own, not zeroed: each is written before it is read.
@@ -162,7 +159,7 @@ size_t SlicesFor(size_t n) { return std::clamp<size_t>(n / kMinPerSlice, 1, kSli
 template <class Key, class KeyAt>
 void NumberInParts(const KeyAt& key, size_t n, uint32_t* number, KeyList<Key>& distinct)
 {
-    const size_t slices = SlicesFor(n); // of the items, each on a thread
+    const size_t slices = SlicesFor(n);       // of the items, each on a thread
     const size_t parts = slices == 1 ? 1 : 8; // of the keys, each on a thread; a power of 2
     const size_t per_slice = (n + slices - 1) / slices;
     auto slice_end = [n, per_slice](size_t s) { return std::min(n, (s + 1) * per_slice); };
@@ -442,7 +439,8 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
     while (!pending.empty()) {
         const Object* o = pending.back();
         pending.pop_back();
-        if (const auto* p = dynamic_cast<const PolygonObject*>(o); p != nullptr && (p->points().size() != 0 || p->polygons().size() != 0))
+        if (const auto* p = dynamic_cast<const PolygonObject*>(o);
+            p != nullptr && (p->points().size() != 0 || p->polygons().size() != 0))
             objects.push_back(p);
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) pending.push_back(it->get());
     }
@@ -527,8 +525,8 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
     // (the objects before, and the last one and the text at the end) goes back to the
     // system beside the writing, rather than at the process's exit, which the caller waits for.
     std::optional<GiveBackBeside> give_back;
-    for (size_t at = 0; at < objects.size(); ++at) {
-        const PolygonObject* object = objects[at];
+    for (size_t index = 0; index < objects.size(); ++index) {
+        const PolygonObject* object = objects[index];
         if (!numbered) prepare(*object, ready);
         if (!ready.mesh) return WriteResult::Failure(ready.error);
         const ExportMesh& mesh = *ready.mesh;
@@ -557,12 +555,13 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         // The file takes the points while the corners are numbered: what it takes in is most
         // of the time of writing it. The points' text keeps the worker pool: its rounds are
         // many short steps over threads, which would each start threads of their own.
-        const bool last = at + 1 == objects.size();
+        const bool last = index + 1 == objects.size();
         if (numbered) {
             if (last) give_back.emplace(); // the objects before go back while the points are written
             write_points();
         } else {
-            RunBeside(write_points, [&] { number_normals(ready); }, [&] { number_uvs(ready); });
+            RunBeside(
+                write_points, [&] { number_normals(ready); }, [&] { number_uvs(ready); });
             if (last) give_back.emplace();
         }
 
@@ -594,8 +593,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
             });
 
             // A face's corners as v/vt/vn, each number at most as long as the last one's.
-            const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size,
-                         vn_last = vn_base + vns.size;
+            const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size, vn_last = vn_base + vns.size;
             const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
             const bool leaves = engine::IsLeaves(*object);
             for (const PolygonGroup& group : mesh.groups) {
@@ -603,34 +601,35 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                 if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
                     materials.push_back(group.selection);
                 t += "usemtl " + OneLine(look.name, "default") + "\n";
-                const auto tally = obj.Lines(group.polygons.size(), max_face, options.progress, [&](size_t j, char* at, ObjText::Tally& counted) {
-                    const auto i = static_cast<size_t>(group.polygons[j]);
-                    const TvPolygon& p = mesh.polygons[i];
-                    // Judged as the file holds the corners, in its units (ZeroArea.h).
-                    const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
-                    const size_t kept = engine::CountTriangles(std::span<const uint8_t>(&area, 1));
-                    counted.kept += kept;
-                    counted.left_out += engine::TrianglesOf(p) - kept;
-                    if (area == 0) return at;
-                    // The corners written: all, or those of the one triangle with an area.
-                    static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
-                    const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
-                    const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
-                    const int corners = IsTriangle(p) || !whole ? 3 : 4;
-                    *at++ = 'f';
-                    for (int n = 0; n < corners; ++n) {
-                        const int k = order[n];
-                        const auto kk = static_cast<size_t>(k);
-                        *at++ = ' ';
-                        at = WriteShortest(at, v_base + static_cast<size_t>(CornerOf(p, k)));
-                        *at++ = '/';
-                        if (has_uv) at = WriteShortest(at, vt_base + vt_of[4 * i + kk]);
-                        *at++ = '/';
-                        at = WriteShortest(at, vn_base + vn_of[4 * i + kk]);
-                    }
-                    *at++ = '\n';
-                    return at;
-                });
+                const auto tally = obj.Lines(
+                    group.polygons.size(), max_face, options.progress, [&](size_t j, char* at, ObjText::Tally& counted) {
+                        const auto i = static_cast<size_t>(group.polygons[j]);
+                        const TvPolygon& p = mesh.polygons[i];
+                        // Judged as the file holds the corners, in its units (ZeroArea.h).
+                        const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
+                        const size_t kept = engine::CountTriangles(std::span<const uint8_t>(&area, 1));
+                        counted.kept += kept;
+                        counted.left_out += engine::TrianglesOf(p) - kept;
+                        if (area == 0) return at;
+                        // The corners written: all, or those of the one triangle with an area.
+                        static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
+                        const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
+                        const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
+                        const int corners = IsTriangle(p) || !whole ? 3 : 4;
+                        *at++ = 'f';
+                        for (int n = 0; n < corners; ++n) {
+                            const int k = order[n];
+                            const auto kk = static_cast<size_t>(k);
+                            *at++ = ' ';
+                            at = WriteShortest(at, v_base + static_cast<size_t>(CornerOf(p, k)));
+                            *at++ = '/';
+                            if (has_uv) at = WriteShortest(at, vt_base + vt_of[4 * i + kk]);
+                            *at++ = '/';
+                            at = WriteShortest(at, vn_base + vn_of[4 * i + kk]);
+                        }
+                        *at++ = '\n';
+                        return at;
+                    });
                 if (options.counted != nullptr) {
                     (leaves ? options.counted->leaves : options.counted->wood) += tally.kept;
                     options.counted->left_out += tally.left_out;
@@ -638,7 +637,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
             }
         };
         numbered = !last;
-        if (numbered) RunBeside(write_rest, [&] { make_ready(*objects[at + 1], next); });
+        if (numbered) RunBeside(write_rest, [&] { make_ready(*objects[index + 1], next); });
         else write_rest();
         v_base += mesh.point_count();
         vt_base += vts.size;

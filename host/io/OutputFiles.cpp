@@ -210,7 +210,10 @@ private:
 
 #if defined(_WIN32)
 
-int OpenNew(const fs::path& path) { return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE); }
+int OpenNew(const fs::path& path)
+{
+    return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
 int WriteSome(int fd, const char* data, size_t n)
 {
     return _write(fd, data, static_cast<unsigned>(std::min<size_t>(n, 1u << 30)));
@@ -520,8 +523,7 @@ bool OutputFiles::Commit(std::string* error)
     // A replaced file keeps its permissions (a private 0600 file stays private).
     for (Staged& f : files_) {
         struct stat old {};
-        if (::stat(f.target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-            ::chmod(f.temporary.c_str(), old.st_mode & 07777);
+        if (::stat(f.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(f.temporary.c_str(), old.st_mode & 07777);
     }
 #endif
 

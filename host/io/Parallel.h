@@ -80,8 +80,7 @@ public:
                     std::thread(&WorkerPool::Work, this).detach();
                     ++workers_;
                 }
-            } catch (const std::system_error&) {
-            }
+            } catch (const std::system_error&) {}
             current_ = &job;
             generation_.fetch_add(1);
         }
@@ -185,10 +184,7 @@ inline constexpr size_t kWorkPerThread = size_t{1} << 15;
 inline constexpr size_t kMaxThreads = 8;
 
 // [begin, end) of share s when n indices are split into `shares` shares.
-inline std::pair<size_t, size_t> ShareOf(size_t n, size_t shares, size_t s)
-{
-    return {n * s / shares, n * (s + 1) / shares};
-}
+inline std::pair<size_t, size_t> ShareOf(size_t n, size_t shares, size_t s) { return {n * s / shares, n * (s + 1) / shares}; }
 
 // How many threads ForSlices runs for n indices (at least 1).
 inline size_t ThreadsFor(size_t n, size_t min_per_thread, size_t max_threads)
@@ -225,8 +221,7 @@ void ForSlices(size_t n, size_t min_per_thread, size_t max_threads, const Body& 
         size_t t = 1;
         try {
             for (; t < threads; ++t) workers.emplace_back(run, t);
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
         for (size_t rest = t; rest < threads; ++rest) run(rest);
         run(0);
         for (std::thread& w : workers) w.join();
@@ -268,8 +263,7 @@ void RunBeside(const Body& body, const Beside&... beside)
     for (size_t i = 1; i < n; ++i) {
         try {
             threads[i] = std::thread(run, i);
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
     }
     run(0);
     for (size_t i = 1; i < n; ++i) {

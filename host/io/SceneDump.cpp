@@ -107,10 +107,9 @@ constexpr size_t kChunkBytes = size_t{1} << 19;
 // threads when it goes to a file, and handed on in order, to the file or to `text`.
 class Out {
 public:
-    Out(std::ostream* stream, std::string* text, Progress* progress, size_t threads)
-        : progress(progress), stream_(stream), text_(text), threads_(threads)
-    {
-    }
+    Out(std::ostream* stream, std::string* text, Progress* told, size_t threads)
+        : progress(told), stream_(stream), text_(text), threads_(threads)
+    {}
 
     Out& operator+=(std::string_view t)
     {
@@ -134,10 +133,10 @@ public:
 
     // The elements 0 to n - 1 of a long array, after what `s` holds: chunk(at, first, last)
     // writes the elements first to last - 1 at `at`, each with the separator before it, in at
-    // most `room` bytes each, and answers the end of its text. `progress` is told of each
+    // most `room` bytes each, and answers the end of its text. `told` is told of each
     // chunk written, as the count of its elements.
     template <class Chunk>
-    void Elements(size_t n, size_t room, Progress* progress, const Chunk& chunk);
+    void Elements(size_t n, size_t room, Progress* told, const Chunk& chunk);
 
     std::string s;
     Progress* progress = nullptr; // told of each polygon written
@@ -163,7 +162,7 @@ private:
 };
 
 template <class Chunk>
-void Out::Elements(size_t n, size_t room, Progress* progress, const Chunk& chunk)
+void Out::Elements(size_t n, size_t room, Progress* told, const Chunk& chunk)
 {
     Flush();
     const size_t per_chunk = std::max<size_t>(1, kChunkBytes / room);
@@ -175,7 +174,7 @@ void Out::Elements(size_t n, size_t room, Progress* progress, const Chunk& chunk
         char* buffer = Buffer(0);
         for (size_t c = 0; c < chunks; ++c) {
             Hand(buffer, static_cast<size_t>(chunk(buffer, first_of(c), last_of(c)) - buffer));
-            Advance(progress, last_of(c) - first_of(c));
+            Advance(told, last_of(c) - first_of(c));
         }
         return;
     }
@@ -211,7 +210,7 @@ void Out::Elements(size_t n, size_t room, Progress* progress, const Chunk& chunk
                 lock.unlock();
                 try {
                     Hand(buffers_[slot].get(), size);
-                    Advance(progress, last_of(w) - first_of(w));
+                    Advance(told, last_of(w) - first_of(w));
                 } catch (...) {
                     lock.lock();
                     failed = true;
@@ -408,8 +407,7 @@ std::string SceneDumpText(const Container& container, const Object* result, Prog
     return text;
 }
 
-WriteResult WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options,
-                           OutputFiles& files)
+WriteResult WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options, OutputFiles& files)
 {
     std::string error;
     std::ostream* stream = files.Add(options.path, &error);

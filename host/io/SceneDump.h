@@ -28,7 +28,7 @@
 namespace host::io {
 
 struct SceneDumpOptions {
-    std::string path; // the .json file (UTF-8)
+    std::string path;             // the .json file (UTF-8)
     Progress* progress = nullptr; // told of each polygon written
 };
 
@@ -36,8 +36,7 @@ struct SceneDumpOptions {
 std::string SceneDumpText(const Container& container, const Object* result, Progress* progress = nullptr);
 
 // Stages the file in `files`; nothing is on disk before files.Commit().
-WriteResult WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options,
-                           OutputFiles& files);
+WriteResult WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options, OutputFiles& files);
 
 } // namespace host::io
 

@@ -110,7 +110,8 @@ public:
                 ++used_;
                 return corner;
             }
-            if (slot.hash == hash && PointOf(mesh_, sources_[slot.corner]) == key.point && Makes(mesh_, sources_[slot.corner], key))
+            if (slot.hash == hash && PointOf(mesh_, sources_[slot.corner]) == key.point &&
+                Makes(mesh_, sources_[slot.corner], key))
                 return slot.corner;
         }
     }
@@ -141,8 +142,8 @@ private:
 };
 
 // `let_go`: the mesh itself, whose normals and polygons are freed once the vertices hold them.
-SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
-                    bool with_points, ExportMesh* let_go)
+SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks, bool with_points,
+                    ExportMesh* let_go)
 {
     SplitVertices out;
     const size_t n_polygons = polygons.size();

@@ -17,9 +17,9 @@ namespace host::io {
 
 struct SplitVertices {
     size_t vertex_count = 0;
-    LargeBuffer<float> positions; // 3 per vertex, right-handed, in the file's units
-    LargeBuffer<float> normals;   // 3 per vertex
-    LargeBuffer<float> uvs;       // 2 per vertex where the mesh has texture coordinates
+    LargeBuffer<float> positions;   // 3 per vertex, right-handed, in the file's units
+    LargeBuffer<float> normals;     // 3 per vertex
+    LargeBuffer<float> uvs;         // 2 per vertex where the mesh has texture coordinates
     LargeBuffer<uint32_t> point_of; // per vertex, the point it stands on, where asked for
     LargeBuffer<uint32_t> indices;  // 3 per triangle
     // The bounds of the positions (infinities for no vertex).
@@ -29,14 +29,14 @@ struct SplitVertices {
 // The triangles of a polygon as a mask of engine::TrianglesWithArea keeps them: (a, b, c) for
 // the first, (a, c, d) for the second. `polygons` are the group's polygons (indices into
 // mesh.polygons, ascending) and `masks` their triangles, one per polygon.
-SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t> polygons,
-                                std::span<const uint8_t> masks, bool with_points = false);
+SplitVertices SplitIntoVertices(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
+                                bool with_points = false);
 
 // The same for the last group made of `mesh`: the mesh's normals are freed once the vertices
 // hold theirs, before the positions and texture coordinates take memory, and its polygons once
 // those are made. Both are empty after.
-SplitVertices SplitLastIntoVertices(ExportMesh& mesh, std::span<const int32_t> polygons,
-                                    std::span<const uint8_t> masks, bool with_points = false);
+SplitVertices SplitLastIntoVertices(ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks,
+                                    bool with_points = false);
 
 } // namespace host::io
 

@@ -28,8 +28,7 @@ public:
     Array& operator=(const Array&) = delete;
     Array(Array&& o) noexcept
         : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), large_(std::exchange(o.large_, 0))
-    {
-    }
+    {}
     Array& operator=(Array&& o) noexcept
     {
         if (this != &o) {

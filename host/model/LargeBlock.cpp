@@ -49,10 +49,7 @@ void KeepBlocksUntilExit() { g_keep_until_exit = true; }
 
 bool LargeBlocksMapped() { return TOLVO_LARGE_BLOCKS != 0; }
 
-std::size_t MappedLength(std::size_t bytes)
-{
-    return (bytes + kHuge - 1) / kHuge * kHuge;
-}
+std::size_t MappedLength(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
 
 #if TOLVO_LARGE_BLOCKS
 
@@ -253,9 +250,9 @@ struct GiveBack {
 
 std::mutex g_kept_lock;
 int g_reusers = 0;
-size_t g_live_blocks = 0; // array blocks handed out and not let go, under g_kept_lock
+size_t g_live_blocks = 0;                          // array blocks handed out and not let go, under g_kept_lock
 std::vector<std::pair<void*, std::size_t>> g_kept; // blocks let go, with their mapped length
-GiveBack* g_give_back = nullptr;                    // while a GiveBackBeside lives
+GiveBack* g_give_back = nullptr;                   // while a GiveBackBeside lives
 
 // Gives the block to the thread of a GiveBackBeside while one lives; else keeps it while a
 // ReuseArrayBlocks lives; else (or when a list cannot grow) gives it back.
@@ -268,8 +265,7 @@ void KeepOrFree(void* block, std::size_t length) noexcept
             try {
                 g_kept.emplace_back(block, length);
                 return;
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     FreeLargeBlock(block, length);
@@ -314,7 +310,8 @@ void* AcquireArrayBlock(std::size_t bytes)
     std::pair<void*, std::size_t> rest{nullptr, 0};
     for (auto [piece, length] : unfit) {
         const std::size_t take = std::min(length, mapped - filled);
-        if (take > 0 && mremap(piece, take, take, MREMAP_MAYMOVE | MREMAP_FIXED, static_cast<char*>(block) + filled) != MAP_FAILED) {
+        if (take > 0 &&
+            mremap(piece, take, take, MREMAP_MAYMOVE | MREMAP_FIXED, static_cast<char*>(block) + filled) != MAP_FAILED) {
             filled += take;
             piece = static_cast<char*>(piece) + take;
             length -= take;

@@ -91,8 +91,7 @@ struct LargeBlockAllocator {
     LargeBlockAllocator() = default;
     template <class U>
     LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept
-    {
-    }
+    {}
 
     T* allocate(std::size_t n)
     {
@@ -127,8 +126,7 @@ struct FilledLaterAllocator : LargeBlockAllocator<T> {
     FilledLaterAllocator() = default;
     template <class U>
     FilledLaterAllocator(const FilledLaterAllocator<U>&) noexcept
-    {
-    }
+    {}
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {

@@ -58,10 +58,8 @@ Tag* Object::AttachTag(std::unique_ptr<Tag> tag, const Tag* pred)
     tag->owner_ = this;
     Tag* raw = tag.get();
     auto it = std::find_if(tags_.begin(), tags_.end(), [pred](const auto& t) { return t.get() == pred; });
-    if (pred != nullptr && it != tags_.end())
-        tags_.insert(it + 1, std::move(tag));
-    else
-        tags_.push_back(std::move(tag));
+    if (pred != nullptr && it != tags_.end()) tags_.insert(it + 1, std::move(tag));
+    else tags_.push_back(std::move(tag));
     return raw;
 }
 
@@ -124,8 +122,7 @@ std::unique_ptr<PolygonObject> PolygonObject::Make(int32_t points, int32_t polyg
 {
     if (points < 0 || polygons < 0 || !AllocationAllowed()) return nullptr;
     auto object = std::make_unique<PolygonObject>();
-    if (!object->points_.allocate(static_cast<size_t>(points)) ||
-        !object->polygons_.allocate(static_cast<size_t>(polygons)))
+    if (!object->points_.allocate(static_cast<size_t>(points)) || !object->polygons_.allocate(static_cast<size_t>(polygons)))
         return nullptr;
     return object;
 }

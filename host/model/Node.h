@@ -74,10 +74,9 @@ private:
 
 class PhongTag : public Tag {
 public:
-    PhongTag(bool on, bool angle_limit, TvReal angle)
-        : Tag(TV_TYPE_PHONG_TAG), on(on), angle_limit(angle_limit), angle(angle)
-    {
-    }
+    PhongTag(bool is_on, bool limited, TvReal limit_angle)
+        : Tag(TV_TYPE_PHONG_TAG), on(is_on), angle_limit(limited), angle(limit_angle)
+    {}
     bool on;
     bool angle_limit;
     TvReal angle;

@@ -71,8 +71,8 @@ bool CallGetDEnabling(Object& object, int32_t parameter_id)
     id.depth = 1;
     id.ids[0] = parameter_id;
     static const GeDataPlaceholder value;
-    return t->callbacks.get_denabling(object.plugin_data(), Handle(object), &id,
-                                      reinterpret_cast<const TvGeData*>(&value), 0, nullptr) != 0;
+    return t->callbacks.get_denabling(object.plugin_data(), Handle(object), &id, reinterpret_cast<const TvGeData*>(&value), 0,
+                                      nullptr) != 0;
 }
 
 void CallGetDimension(Object& object, TvVector* mp, TvVector* rad)

@@ -26,8 +26,8 @@ struct RegisteredObject {
     TvObjectCallbacks callbacks{};
     std::string description;
     std::shared_ptr<const Description> parameters; // the parsed description
-    std::shared_ptr<const Bitmap> icon; // null: no icon
-    std::string icon_file, small_icon_file; // edition 1.20 registers icons by file name
+    std::shared_ptr<const Bitmap> icon;            // null: no icon
+    std::string icon_file, small_icon_file;        // edition 1.20 registers icons by file name
     int32_t disk_level = 0;
     PluginContext* plugin = nullptr; // the plug-in that registered it
 };

@@ -55,8 +55,7 @@ bool Select::Assign(std::vector<Range> ranges)
 
 bool Select::IsSelected(int32_t index) const
 {
-    auto it = std::lower_bound(ranges_.begin(), ranges_.end(), index,
-                               [](const Range& r, int32_t i) { return r.last < i; });
+    auto it = std::lower_bound(ranges_.begin(), ranges_.end(), index, [](const Range& r, int32_t i) { return r.last < i; });
     return it != ranges_.end() && it->first <= index;
 }
 

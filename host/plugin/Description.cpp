@@ -124,8 +124,7 @@ class AttributeParser {
 public:
     AttributeParser(Parameter& p, const std::vector<Token>& tokens, std::string_view edition)
         : p_(p), tokens_(tokens), edition_(edition)
-    {
-    }
+    {}
 
     // Reads every attribute from token 3 on; false with the reason on the first one that is wrong.
     bool Parse(std::string& what)
@@ -268,10 +267,12 @@ private:
         if (!p_.into.empty() && !seen_.has_fallback) return Fail(what, p_.name + " is copied INTO a record but has no FALLBACK");
         if (seen_.has_start && !seen_.has_into) return Fail(what, p_.name + " has a START but is copied INTO no record");
         if (p_.init && p_.min) {
-            const double v = std::visit([](auto x) -> double {
-                if constexpr (std::is_arithmetic_v<decltype(x)>) return static_cast<double>(x);
-                else return 0.0;
-            }, *p_.init);
+            const double v = std::visit(
+                [](auto x) -> double {
+                    if constexpr (std::is_arithmetic_v<decltype(x)>) return static_cast<double>(x);
+                    else return 0.0;
+                },
+                *p_.init);
             if (v < *p_.min || v > *p_.max) return Fail(what, "the INIT value of " + p_.name + " lies outside its RANGE");
         }
         return true;
@@ -307,8 +308,8 @@ bool ParseGroup(const std::vector<Token>& tokens, DescriptionSoFar& so_far, std:
 }
 
 // One parameter statement of `type`.
-bool ParseParameter(ValueType type, const std::vector<Token>& tokens, std::string_view edition,
-                    DescriptionSoFar& so_far, std::string& what)
+bool ParseParameter(ValueType type, const std::vector<Token>& tokens, std::string_view edition, DescriptionSoFar& so_far,
+                    std::string& what)
 {
     const std::string& head = tokens[0].text;
     if (so_far.d.groups.empty()) {
@@ -348,8 +349,7 @@ bool ParseParameter(ValueType type, const std::vector<Token>& tokens, std::strin
 }
 
 // One statement of any kind.
-bool ParseStatement(const std::vector<Token>& tokens, std::string_view edition, DescriptionSoFar& so_far,
-                    std::string& what)
+bool ParseStatement(const std::vector<Token>& tokens, std::string_view edition, DescriptionSoFar& so_far, std::string& what)
 {
     const std::string& head = tokens[0].text;
     if (tokens[0].quoted) {
@@ -375,8 +375,8 @@ bool ParseStatement(const std::vector<Token>& tokens, std::string_view edition, 
 
 } // namespace
 
-std::optional<Description> ParseDescription(std::string_view text, std::string_view file_name,
-                                            std::string_view edition, std::string* error)
+std::optional<Description> ParseDescription(std::string_view text, std::string_view file_name, std::string_view edition,
+                                            std::string* error)
 {
     DescriptionSoFar so_far;
     size_t line_no = 0;

@@ -22,7 +22,7 @@ enum class Unit { None, Degree, Length };
 
 struct Parameter {
     int32_t id = 0;
-    std::string name;  // TREE_LEVELS
+    std::string name; // TREE_LEVELS
     ValueType type = ValueType::Long;
     std::string label; // shown in the panel
     std::string help;
@@ -68,8 +68,8 @@ struct Description {
 // Parses a description for `edition` ("2.00" or "1.20"); parameters of another edition go to
 // other_editions. INIT_IN, FALLBACK_IN and INTO_IN of `edition` replace INIT, FALLBACK and
 // INTO; those of the other edition are checked and left out. On an error answers nothing and says, in `error`, "<file>:<line>: <what>".
-std::optional<Description> ParseDescription(std::string_view text, std::string_view file_name,
-                                            std::string_view edition, std::string* error);
+std::optional<Description> ParseDescription(std::string_view text, std::string_view file_name, std::string_view edition,
+                                            std::string* error);
 
 // Reads and parses a description file.
 std::optional<Description> LoadDescription(const std::string& path, std::string_view edition, std::string* error);

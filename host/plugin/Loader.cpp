@@ -36,8 +36,7 @@ std::string FindLibrary(const fs::path& folder, std::string* error)
     std::error_code ec;
     std::vector<fs::path> libraries;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && IsLibraryExtension(entry.path().extension()))
-            libraries.push_back(entry.path());
+        if (entry.is_regular_file(ec) && IsLibraryExtension(entry.path().extension())) libraries.push_back(entry.path());
     if (ec) {
         *error = Utf8FromPath(folder) + ": cannot read the folder: " + ec.message();
         return {};
@@ -45,7 +44,8 @@ std::string FindLibrary(const fs::path& folder, std::string* error)
     const fs::path named = folder / (folder.filename().native() + fs::path(SharedLibrary::Extension()).native());
     if (std::find(libraries.begin(), libraries.end(), named) != libraries.end()) return Utf8FromPath(named);
     if (libraries.size() == 1) return Utf8FromPath(libraries.front());
-    *error = Utf8FromPath(folder) + (libraries.empty() ? ": holds no plug-in library (*" : ": holds several plug-in libraries (*") +
+    *error = Utf8FromPath(folder) +
+             (libraries.empty() ? ": holds no plug-in library (*" : ": holds several plug-in libraries (*") +
              SharedLibrary::Extension() + ")";
     return {};
 }

@@ -79,8 +79,7 @@ void FreeResources(PluginContext& plugin)
     plugin.resources_loaded = false;
 }
 
-std::shared_ptr<const Description> LoadPluginDescription(const PluginContext& plugin, const std::string& name,
-                                                         std::string* error)
+std::shared_ptr<const Description> LoadPluginDescription(const PluginContext& plugin, const std::string& name, std::string* error)
 {
     if (!IsSafeName(name)) {
         if (error != nullptr) *error = "'" + name + "' is no description name";

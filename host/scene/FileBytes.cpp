@@ -113,7 +113,8 @@ fs::path TemporaryBeside(const fs::path& target, int attempt)
 #else
     const unsigned long process = static_cast<unsigned long>(::getpid());
 #endif
-    const std::string tag = "." + std::to_string(process) + "-" + std::to_string(counter++) + "-" + std::to_string(attempt) + ".tmp";
+    const std::string tag =
+        "." + std::to_string(process) + "-" + std::to_string(counter++) + "-" + std::to_string(attempt) + ".tmp";
     const std::string name = Utf8FromPath(target.filename());
     // Where the target's name is near the longest a file name may be (255), the temporary
     // takes a short name that says only that it is Tolvo's: it must fit wherever the target fits.

@@ -98,8 +98,7 @@ private:
 #if TOLVO_EDITION == 120
         // Edition 1.20 files hold widened floats; anything else is no number this host keeps.
         const bool exact = std::isnan(d) || std::isinf(d) ||
-                           (std::fabs(d) <= std::numeric_limits<float>::max() &&
-                            static_cast<double>(static_cast<float>(d)) == d);
+                           (std::fabs(d) <= std::numeric_limits<float>::max() && static_cast<double>(static_cast<float>(d)) == d);
         if (!exact) ByteReader::Fail(at, std::string(what) + " is not a single-precision number");
         return static_cast<float>(d);
 #else
@@ -143,8 +142,7 @@ private:
         for (uint32_t i = 0; i < n; ++i) {
             const size_t id_at = r_.offset();
             const int32_t id = r_.I32("a parameter ID");
-            if (id <= previous)
-                ByteReader::Fail(id_at, "parameter " + std::to_string(id) + " is out of order or repeated");
+            if (id <= previous) ByteReader::Fail(id_at, "parameter " + std::to_string(id) + " is out of order or repeated");
             previous = id;
             const size_t type_at = r_.offset();
             const uint8_t type = r_.U8("a parameter's type");
@@ -155,8 +153,7 @@ private:
             case kVector: container.Set(id, Vector("a vector parameter")); break;
             case kString: container.Set(id, r_.Text("a string parameter", kMaxTextSize)); break;
             default:
-                ByteReader::Fail(type_at, "parameter " + std::to_string(id) + " has the unknown type " +
-                                              std::to_string(type));
+                ByteReader::Fail(type_at, "parameter " + std::to_string(id) + " has the unknown type " + std::to_string(type));
             }
         }
         return container;
@@ -232,8 +229,8 @@ private:
                                      "), which no loaded plug-in registered");
         std::unique_ptr<Object> object = CreatePluginObject(*registered);
         if (!object)
-            ByteReader::Fail(at, "the plug-in could not make object '" + name + "' of type " + std::to_string(type) +
-                                     " (" + type_name + ")");
+            ByteReader::Fail(at, "the plug-in could not make object '" + name + "' of type " + std::to_string(type) + " (" +
+                                     type_name + ")");
         // The object is what the file says, not what its Init made.
         while (!object->tags().empty()) object->RemoveTag(object->tags().back().get());
         object->container() = std::move(container);
@@ -263,8 +260,7 @@ private:
     std::unique_ptr<Object> ReadObject(int depth)
     {
         const size_t at = r_.offset();
-        if (depth > kMaxDepth)
-            ByteReader::Fail(at, "objects are nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        if (depth > kMaxDepth) ByteReader::Fail(at, "objects are nested more than " + std::to_string(kMaxDepth) + " levels deep");
         CountNode(at);
         const int32_t type = r_.I32("an object's type");
         const size_t kind_at = r_.offset();

@@ -68,12 +68,12 @@ inline constexpr size_t kMinTagSize = 4 + 4 + 4;
 inline constexpr size_t kMinEntrySize = 4 + 1 + 1;
 
 // Limits far above any real scene of this host, so that nothing but an attack reaches them.
-inline constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;     // 1 GiB
-inline constexpr uint32_t kMaxTextSize = uint32_t{1} << 24;     // 16 MiB
+inline constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;       // 1 GiB
+inline constexpr uint32_t kMaxTextSize = uint32_t{1} << 24;       // 16 MiB
 inline constexpr uint32_t kMaxPluginDataSize = uint32_t{1} << 28; // 256 MiB
-inline constexpr uint32_t kMaxNodes = uint32_t{1} << 20;        // objects and tags in one file
-inline constexpr uint32_t kMaxValues = uint32_t{1} << 22;       // container entries in one file
-inline constexpr int kMaxDepth = 256;                            // levels of objects below the top
+inline constexpr uint32_t kMaxNodes = uint32_t{1} << 20;          // objects and tags in one file
+inline constexpr uint32_t kMaxValues = uint32_t{1} << 22;         // container entries in one file
+inline constexpr int kMaxDepth = 256;                             // levels of objects below the top
 
 } // namespace host::scene_format
 

@@ -11,10 +11,8 @@ int32_t CacheNeedsRebuild(TvNode* handle, TvHierarchyHelp*)
 {
     const Object* object = AsObject(handle);
     if (object == nullptr) return 1;
-    return !object->ever_built || object->cache() == nullptr ||
-                   object->children_version() != object->built_children_version
-               ? 1
-               : 0;
+    return !object->ever_built || object->cache() == nullptr || object->children_version() != object->built_children_version ? 1
+                                                                                                                             : 0;
 }
 
 int32_t IsDataDirty(TvNode* handle, int32_t flags)

@@ -6,17 +6,35 @@
 namespace host {
 namespace {
 
-void SetBool(TvContainer* c, int32_t id, int32_t v) { if (c) AsContainer(c)->Set(id, v != 0); }
-void SetLong(TvContainer* c, int32_t id, int32_t v) { if (c) AsContainer(c)->Set(id, v); }
-void SetReal(TvContainer* c, int32_t id, TvReal v) { if (c) AsContainer(c)->Set(id, v); }
-void SetVector(TvContainer* c, int32_t id, const TvVector* v) { if (c && v) AsContainer(c)->Set(id, *v); }
-void SetString(TvContainer* c, int32_t id, const TvString* v) { if (c) AsContainer(c)->Set(id, TextOf(v)); }
+void SetBool(TvContainer* c, int32_t id, int32_t v)
+{
+    if (c) AsContainer(c)->Set(id, v != 0);
+}
+void SetLong(TvContainer* c, int32_t id, int32_t v)
+{
+    if (c) AsContainer(c)->Set(id, v);
+}
+void SetReal(TvContainer* c, int32_t id, TvReal v)
+{
+    if (c) AsContainer(c)->Set(id, v);
+}
+void SetVector(TvContainer* c, int32_t id, const TvVector* v)
+{
+    if (c && v) AsContainer(c)->Set(id, *v);
+}
+void SetString(TvContainer* c, int32_t id, const TvString* v)
+{
+    if (c) AsContainer(c)->Set(id, TextOf(v));
+}
 
 int32_t GetBool(const TvContainer* c, int32_t id, int32_t fallback)
 {
     return c != nullptr ? (AsContainer(c)->GetBool(id, fallback != 0) ? 1 : 0) : fallback;
 }
-int32_t GetLong(const TvContainer* c, int32_t id, int32_t fallback) { return c ? AsContainer(c)->GetLong(id, fallback) : fallback; }
+int32_t GetLong(const TvContainer* c, int32_t id, int32_t fallback)
+{
+    return c ? AsContainer(c)->GetLong(id, fallback) : fallback;
+}
 TvReal GetReal(const TvContainer* c, int32_t id, TvReal fallback) { return c ? AsContainer(c)->GetReal(id, fallback) : fallback; }
 void GetVector(const TvContainer* c, int32_t id, const TvVector* fallback, TvVector* out)
 {

@@ -23,10 +23,7 @@ TvNode* ObjectAlloc(int32_t type)
     return ToHandle(MakeObject(type).release());
 }
 
-TvNode* PolygonObjectAlloc(int32_t points, int32_t polygons)
-{
-    return ToHandle(PolygonObject::Make(points, polygons).release());
-}
+TvNode* PolygonObjectAlloc(int32_t points, int32_t polygons) { return ToHandle(PolygonObject::Make(points, polygons).release()); }
 
 void ObjectFree(TvNode* handle)
 {
@@ -50,8 +47,7 @@ void ObjectInsertUnder(TvNode* child_handle, TvNode* parent_handle)
     Object* child = AsObject(child_handle);
     Object* parent = AsObject(parent_handle);
     // Never a cycle, and never an object some generator's cache owns.
-    if (child == nullptr || parent == nullptr || parent->IsWithin(child) ||
-        child->ownership() == Object::Ownership::Cache)
+    if (child == nullptr || parent == nullptr || parent->IsWithin(child) || child->ownership() == Object::Ownership::Cache)
         return;
     std::unique_ptr<Object> owned =
         child->parent() != nullptr ? child->parent()->RemoveChild(child) : std::unique_ptr<Object>(child);

@@ -79,8 +79,7 @@ int32_t BitmapInit(TvBitmap* bitmap, const char* path)
 void BitmapFree(TvBitmap* bitmap) { delete reinterpret_cast<Bitmap*>(bitmap); }
 
 std::unique_ptr<RegisteredObject> NewType(TvPluginContext* ctx, int32_t id, const TvString* name, int32_t info,
-                                          const TvObjectCallbacks* callbacks, const char* description,
-                                          int32_t disk_level)
+                                          const TvObjectCallbacks* callbacks, const char* description, int32_t disk_level)
 {
     auto type = std::make_unique<RegisteredObject>();
     type->id = id;
@@ -98,11 +97,9 @@ std::unique_ptr<RegisteredObject> NewType(TvPluginContext* ctx, int32_t id, cons
 
 // The type's description, when the registration can be taken at all. The callbacks must hold
 // alloc and destroy at least, and the description must exist and parse.
-std::shared_ptr<const Description> Acceptable(TvPluginContext* ctx, const TvObjectCallbacks* callbacks,
-                                              const char* description)
+std::shared_ptr<const Description> Acceptable(TvPluginContext* ctx, const TvObjectCallbacks* callbacks, const char* description)
 {
-    if (ctx == nullptr || callbacks == nullptr || callbacks->size < offsetof(TvObjectCallbacks, init) ||
-        description == nullptr)
+    if (ctx == nullptr || callbacks == nullptr || callbacks->size < offsetof(TvObjectCallbacks, init) || description == nullptr)
         return nullptr;
     PluginContext& plugin = *PluginContext::FromHandle(ctx);
     return LoadPluginDescription(plugin, description, &plugin.resource_error);
@@ -123,8 +120,7 @@ int32_t RegisterObjectPlugin(TvPluginContext* ctx, int32_t id, const TvString* n
 }
 #else
 int32_t RegisterObjectPlugin(TvPluginContext* ctx, int32_t id, const TvString* name, int32_t info,
-                             const TvObjectCallbacks* callbacks, const char* description, TvBitmap* icon,
-                             int32_t disk_level)
+                             const TvObjectCallbacks* callbacks, const char* description, TvBitmap* icon, int32_t disk_level)
 {
     auto parameters = Acceptable(ctx, callbacks, description);
     if (!parameters) return 0;

@@ -7,8 +7,8 @@
 #include "Trig.h"
 
 template <Pass pass>
-void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring,
-                 int depth, int segment)
+void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring, int depth,
+                  int segment)
 {
     const int S = TREE_SEGMENTS;
     const int N = TREE_LEVELS * TREE_SEGMENTS; // the driver keeps this within 0 ... 1600
@@ -57,7 +57,8 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
         // Quads need the n points of their bottom ring before them; with fewer points so far
         // (a ring that was never emitted anywhere) their indices would fall below zero.
         if (n_points >= n) {
-            if constexpr (pass == Pass::Fill) write_quads(polygons, GetUVWData(uvw_tag), selection, n_points, n_polygons, n, s, S);
+            if constexpr (pass == Pass::Fill)
+                write_quads(polygons, GetUVWData(uvw_tag), selection, n_points, n_polygons, n, s, S);
             n_polygons += n;
         }
         if (ends_branch) {
@@ -102,9 +103,9 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
             const double random_turn = kPi * Z(j);
             const float tilt = to_float(TREE_BRANCH_ANGLE + random_turn * Loose.TREE_RND_ANGLE);
             const float turn = to_float(random_turn * Loose.TREE_RND_TWIST + 2.0 * kPi / TREE_BRANCHES * j +
-                                                  static_cast<double>(TREE_BRANCH_TWIST) * ((s + 1) / S));
+                                        static_cast<double>(TREE_BRANCH_TWIST) * ((s + 1) / S));
             child_length = to_float(static_cast<double>(length) * TREE_RADIUS_FACTOR * TREE_LENGTH_FACTOR *
-                                              (1.0 + static_cast<double>(Z(static_cast<long long>(s) + j)) * Loose.TREE_RND_LENGTH));
+                                    (1.0 + static_cast<double>(Z(static_cast<long long>(s) + j)) * Loose.TREE_RND_LENGTH));
 #endif
             newMatrix.set_identity();
             newMatrix.rotiere(tilt, turn);

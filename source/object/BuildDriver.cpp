@@ -67,8 +67,7 @@ void grow(const BuildStart& start)
     Tolvo.make<pass>(start.StartMatrix, start.StartPos, Tolvo.TREE_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, ring, 0, 0);
 #if TOLVO_EDITION != 120
     if (roots_enabled())
-        TolvoRoots.make<pass>(start.StartMatrix, start.StartPos, TolvoRoots.ROOT_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0,
-                              ring, 0, 0);
+        TolvoRoots.make<pass>(start.StartMatrix, start.StartPos, TolvoRoots.ROOT_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, ring, 0, 0);
 #endif
 }
 
@@ -125,8 +124,7 @@ bool make_meshes(int Pw, int Qw, int Pl, int Ql)
         Blatt.mesh = PolygonObject::Alloc(Pl, Ql);
         if (Blatt.mesh != nullptr) Blatt.uvw_tag = Blatt.mesh->MakeVariableTag(TV_TYPE_UVW_TAG, Ql, nullptr);
     }
-    if (Tolvo.mesh == nullptr || Blatt.mesh == nullptr || Tolvo.uvw_tag == nullptr || Blatt.uvw_tag == nullptr)
-        return false;
+    if (Tolvo.mesh == nullptr || Blatt.mesh == nullptr || Tolvo.uvw_tag == nullptr || Blatt.uvw_tag == nullptr) return false;
 
     Blatt.selection = make_selection(Blatt.mesh, "leafs");
     Tolvo.selection = make_selection(Tolvo.mesh, "tree");
@@ -158,8 +156,7 @@ void preset_box()
 bool prepare_build(BuildStart& start)
 {
     if (!records_in_limits()) return false;
-    ring_points(start.Point, Tolvo.TREE_SIDES, Tolvo.TREE_RADIUS, 1.0f, 0.0f, 0.0f, 0.0f, start.StartMatrix,
-                start.StartPos);
+    ring_points(start.Point, Tolvo.TREE_SIDES, Tolvo.TREE_RADIUS, 1.0f, 0.0f, 0.0f, 0.0f, start.StartMatrix, start.StartPos);
     fill_taper(Tolvo.taper, Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS, Tolvo.TREE_LENGTH, Tolvo.TREE_LENGTH_FACTOR,
                Tolvo.TREE_RADIUS);
 #if TOLVO_EDITION != 120
@@ -190,8 +187,7 @@ void GenerateTolvo()
     BuildStart start;
     if (!prepare_build(start)) return fail(nullptr, nullptr);
     if (!count_pass(start)) return fail(nullptr, nullptr);
-    if (!make_meshes(wood_points(), wood_polygons(), Blatt.n_points, Blatt.n_polygons))
-        return fail(Tolvo.mesh, Blatt.mesh);
+    if (!make_meshes(wood_points(), wood_polygons(), Blatt.n_points, Blatt.n_polygons)) return fail(Tolvo.mesh, Blatt.mesh);
     fill_pass(start);
 
     const int wood = wood_points();

@@ -12,9 +12,9 @@ Bool CTolvoPlugin::Init(GeListNode* node)
     BaseContainer* bc = GetNodeContainer(node);
     for (const InitValue& v : Otolvo::kInitValues) {
         switch (v.type) {
-        case ParameterType::Long: bc->SetLong(v.id, static_cast<LONG>(v.value)); break;
-        case ParameterType::Real: bc->SetReal(v.id, static_cast<Real>(v.value)); break;
-        case ParameterType::Bool: bc->SetBool(v.id, v.value != 0); break;
+        case ParameterType::kLong: bc->SetLong(v.id, static_cast<LONG>(v.value)); break;
+        case ParameterType::kReal: bc->SetReal(v.id, static_cast<Real>(v.value)); break;
+        case ParameterType::kBool: bc->SetBool(v.id, v.value != 0); break;
         default: break; // the description gives no vector or string an Init value
         }
     }

@@ -22,10 +22,7 @@ public:
     CVector operator/(float s) const { return CVector(x / s, y / s, z / s); }
 
     float dot(const CVector& b) const { return (x * b.x + y * b.y) + z * b.z; }
-    CVector cross(const CVector& b) const
-    {
-        return CVector(y * b.z - z * b.y, -(x * b.z - z * b.x), x * b.y - y * b.x);
-    }
+    CVector cross(const CVector& b) const { return CVector(y * b.z - z * b.y, -(x * b.z - z * b.x), x * b.y - y * b.x); }
     void normalize();
     // v <- v x m: the point with local coordinates v in frame m, in m's parent space. Defined
     // in CMatrix.h, inline: the recursions call it for every point they make.
@@ -54,10 +51,7 @@ inline Vector to_host_vector(const CVector& v)
 }
 
 // Reads a host vector, rounding each component to the nearest float.
-inline CVector from_host_vector(const Vector& v)
-{
-    return CVector(to_float(v.x), to_float(v.y), to_float(v.z));
-}
+inline CVector from_host_vector(const Vector& v) { return CVector(to_float(v.x), to_float(v.y), to_float(v.z)); }
 
 // The frame type completes mult_matrix.
 #include "CMatrix.h"

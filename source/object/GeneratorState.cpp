@@ -27,14 +27,12 @@ long long total_polygons()
 
 bool CCountBudget::visit()
 {
-    if (!exceeded && (++visits > kMaxVisits || total_points() > kMaxPoints || total_polygons() > kMaxPolygons))
-        exceeded = true;
+    if (!exceeded && (++visits > kMaxVisits || total_points() > kMaxPoints || total_polygons() > kMaxPolygons)) exceeded = true;
     return !exceeded;
 }
 
 bool CCountBudget::fits(long long points, long long polygons)
 {
-    if (!exceeded && (total_points() + points > kMaxPoints || total_polygons() + polygons > kMaxPolygons))
-        exceeded = true;
+    if (!exceeded && (total_points() + points > kMaxPoints || total_polygons() + polygons > kMaxPolygons)) exceeded = true;
     return !exceeded;
 }

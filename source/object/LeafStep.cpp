@@ -92,10 +92,8 @@ void make_leaves(int segment, float radius, const CMatrix& matrix, const CVector
             const double theta_turn = static_cast<double>(t.LEAF_TWIST) * Z(s) * kPi;
 #else
             tempMatrix.rotiere_y(to_float(t.LEAF_ROTATION + kPi * z * Loose.LEAF_RND_ROTATION));
-            if (tip)
-                tempMatrix.rotiere_x(to_float(kPi * z * Loose.LEAF_RND_ANGLE));
-            else
-                tempMatrix.rotiere_x(to_float(t.LEAF_ANGLE + kPi * z * Loose.LEAF_RND_ANGLE));
+            if (tip) tempMatrix.rotiere_x(to_float(kPi * z * Loose.LEAF_RND_ANGLE));
+            else tempMatrix.rotiere_x(to_float(t.LEAF_ANGLE + kPi * z * Loose.LEAF_RND_ANGLE));
             const double theta_turn = static_cast<double>(s) * t.LEAF_TWIST + kPi * z * Loose.LEAF_RND_TWIST;
 #endif
             if (!tip) {

@@ -14,11 +14,9 @@ void copy_table(const BaseContainer& bc)
 {
     for (const CopiedParameter& p : Otolvo::kCopiedParameters) {
         switch (p.type) {
-        case ParameterType::Long:
-            *p.whole = bc.GetLong(p.id, p.fallback_kept ? *p.whole : static_cast<LONG>(p.fallback));
-            break;
-        case ParameterType::Bool: *p.whole = bc.GetBool(p.id, p.fallback != 0) ? 1 : 0; break;
-        case ParameterType::Real: *p.real = to_float(bc.GetReal(p.id, static_cast<Real>(p.fallback))); break;
+        case ParameterType::kLong: *p.whole = bc.GetLong(p.id, p.fallback_kept ? *p.whole : static_cast<LONG>(p.fallback)); break;
+        case ParameterType::kBool: *p.whole = bc.GetBool(p.id, p.fallback != 0) ? 1 : 0; break;
+        case ParameterType::kReal: *p.real = to_float(bc.GetReal(p.id, static_cast<Real>(p.fallback))); break;
         default: break; // vectors and strings are never copied
         }
     }

@@ -4,7 +4,8 @@
 #ifndef TOLVO_PARAMETERTABLE_H
 #define TOLVO_PARAMETERTABLE_H
 
-enum class ParameterType { Bool, Long, Real, Vector, String };
+// Named with a k: the SDK has types called Bool, Real and Vector.
+enum class ParameterType { kBool, kLong, kReal, kVector, kString };
 
 // One value Init writes into a new object; a Bool as 0 or 1.
 struct InitValue {

@@ -8,8 +8,8 @@
 #if TOLVO_EDITION != 120
 
 template <Pass pass>
-void CTolvoRoots::make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring,
-                      int depth, int segment)
+void CTolvoRoots::make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring, int depth,
+                       int segment)
 {
     const int S = ROOT_SEGMENTS;
     const int N = ROOT_LEVELS * ROOT_SEGMENTS; // the driver keeps this within 0 ... 1600
@@ -62,8 +62,8 @@ void CTolvoRoots::make(CMatrix matrix, CVector pos, float length, float radius, 
         // As for branches: no quads whose bottom ring would lie before the first wood point.
         if (tree_points + n_points >= n) {
             if constexpr (pass == Pass::Fill)
-                write_quads(Tolvo.polygons, GetUVWData(Tolvo.uvw_tag), Tolvo.selection, tree_points + n_points, tree_polygons + n_polygons,
-                            n, s, S);
+                write_quads(Tolvo.polygons, GetUVWData(Tolvo.uvw_tag), Tolvo.selection, tree_points + n_points,
+                            tree_polygons + n_polygons, n, s, S);
             n_polygons += n;
         }
         if (ends_root) emit_ring(Point);
@@ -101,13 +101,13 @@ void CTolvoRoots::make(CMatrix matrix, CVector pos, float length, float radius, 
             const double random_turn = kPi * Z(j);
             const double turn_level = static_cast<double>(ROOT_TWIST) * ((s + 1) / S);
             const float turn = to_float(2.0 * kPi / ROOT_BRANCHES * j + turn_level +
-                                                  random_turn * Loose.ROOT_RND_TWIST / (static_cast<double>(ROOT_BRANCHES) + 2.0));
+                                        random_turn * Loose.ROOT_RND_TWIST / (static_cast<double>(ROOT_BRANCHES) + 2.0));
             const float tilt = first_roots ? ROOT_SPREAD_ANGLE : to_float(ROOT_BRANCH_ANGLE + random_turn * Loose.ROOT_RND_ANGLE);
             newMatrix.set_identity();
             newMatrix.rotiere(tilt, turn);
             newMatrix.mult_ruv(matrix);
             child_length = to_float(static_cast<double>(length) * radius_scale * length_scale *
-                                              (1.0 + static_cast<double>(Z(key)) * Loose.ROOT_RND_LENGTH));
+                                    (1.0 + static_cast<double>(Z(key)) * Loose.ROOT_RND_LENGTH));
         }
         make<pass>(newMatrix, vec, child_length, radius * radius_scale, child_n, j, Point, depth + 1, s + 1);
     }

@@ -22,8 +22,8 @@ private:
 
 // out[i] = (cos(alpha i) * taper * radius + jx, y, sin(alpha i) * taper * radius + jz) x matrix + pos,
 // with alpha = 2 pi / n rounded to single precision, for a ring of 1 to kMaxSides vertices.
-void ring_points(CVector* out, int n, float taper, float radius, float jx, float y, float jz,
-                 const CMatrix& matrix, const CVector& pos);
+void ring_points(CVector* out, int n, float taper, float radius, float jx, float y, float jz, const CMatrix& matrix,
+                 const CVector& pos);
 
 // matrix.rotiere_x(ax), then matrix.rotiere_z(az). Every segment of a tree (or of the roots)
 // turns by the same two angles, so their cosines and sines are kept from the call before.

@@ -20,8 +20,8 @@ inline float to_float(double d)
         // The sign and the upper payload bits, made quiet, as the processor keeps them.
         uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
-        const uint32_t f = (static_cast<uint32_t>(bits >> 32) & 0x80000000u) | 0x7fc00000u |
-                           (static_cast<uint32_t>(bits >> 29) & 0x003fffffu);
+        const uint32_t f =
+            (static_cast<uint32_t>(bits >> 32) & 0x80000000u) | 0x7fc00000u | (static_cast<uint32_t>(bits >> 29) & 0x003fffffu);
         float out;
         std::memcpy(&out, &f, sizeof out);
         return out;

@@ -46,8 +46,7 @@ enum class Pass { Count, Fill };
 class CTolvo {
 public:
     // Every parameter the description copies INTO Tolvo, named after it (OtolvoFields.h).
-    Otolvo_FIELDS_OF_Tolvo
-    float taper[kTaperEntries] = {};
+    Otolvo_FIELDS_OF_Tolvo float taper[kTaperEntries] = {};
     // The tree's own points and polygons; the roots count theirs in TolvoRoots.
     int n_points = 0;
     int n_polygons = 0;
@@ -61,8 +60,8 @@ public:
 
     // One segment of one branch, then its continuation and, at a level end, its children.
     template <Pass pass>
-    void make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring,
-              int depth, int segment);
+    void make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring, int depth,
+              int segment);
 };
 
 #if TOLVO_EDITION != 120
@@ -71,15 +70,14 @@ class CTolvoRoots {
 public:
     // Every parameter the description copies INTO TolvoRoots, named after it (OtolvoFields.h).
     // ROOT_GRAVITY holds the parameter with its sign inverted.
-    Otolvo_FIELDS_OF_TolvoRoots
-    float taper[kTaperEntries] = {};
+    Otolvo_FIELDS_OF_TolvoRoots float taper[kTaperEntries] = {};
     // The roots' points and polygons, written into the wood behind the tree's.
     int n_points = 0;
     int n_polygons = 0;
 
     template <Pass pass>
-    void make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring,
-              int depth, int segment);
+    void make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring, int depth,
+              int segment);
 };
 #endif
 

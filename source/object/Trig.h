@@ -13,9 +13,6 @@ static_assert(kQuarterTurn == 1.5707964f);
 
 inline float cos_f(float t) { return static_cast<float>(std::cos(static_cast<double>(t))); }
 inline float sin_f(float t) { return static_cast<float>(std::sin(static_cast<double>(t))); }
-inline float atan2_f(float y, float x)
-{
-    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
-}
+inline float atan2_f(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
 
 #endif

@@ -49,7 +49,8 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
     dir.Write("params_deep.json", "{\"TREE_LEVELS\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
     dir.Write("leaf_deep.json", std::string(100000, '[') + std::string(100000, ']'));
     // Within a float, but the grown leaves are not.
-    dir.Write("leaf_vast.json", R"({"points": [[0, 0, 0], [3e38, 0, 0], [3e38, 3e38, 0], [0, 3e38, 0]], "polygons": [[0, 1, 2, 3]]})");
+    dir.Write("leaf_vast.json",
+              R"({"points": [[0, 0, 0], [3e38, 0, 0], [3e38, 3e38, 0], [0, 3e38, 0]], "polygons": [[0, 1, 2, 3]]})");
     dir.Write("tree.glb", "the file from before");
     // One byte over the limit of a parameters or leaf file, without a byte on the disk.
     for (const char* name : {"params_huge.json", "leaf_huge.obj"}) {
@@ -72,80 +73,126 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNoOutput)
 INSTANTIATE_TEST_SUITE_P(
     Requests, BadInput,
     ::testing::Values(
-        BadCase{"unknown_parameter", {"grow", "--set", "TREE_LEVLES=5", "-o", "tree.glb"}, 2,
+        BadCase{"unknown_parameter",
+                {"grow", "--set", "TREE_LEVLES=5", "-o", "tree.glb"},
+                2,
                 "unknown parameter TREE_LEVLES; did you mean TREE_LEVELS?"},
-        BadCase{"wrong_type", {"grow", "--set", "TREE_LEVELS=tall", "-o", "tree.glb"}, 2,
-                "TREE_LEVELS takes a whole number"},
-        BadCase{"out_of_range", {"grow", "--set", "TREE_SIDES=65", "-o", "tree.glb"}, 2,
+        BadCase{"wrong_type", {"grow", "--set", "TREE_LEVELS=tall", "-o", "tree.glb"}, 2, "TREE_LEVELS takes a whole number"},
+        BadCase{"out_of_range",
+                {"grow", "--set", "TREE_SIDES=65", "-o", "tree.glb"},
+                2,
                 "TREE_SIDES takes a value from 3 to 64, not 65"},
-        BadCase{"angle_out_of_range", {"grow", "--set", "TREE_BRANCH_ANGLE=181deg", "-o", "tree.glb"}, 2,
+        BadCase{"angle_out_of_range",
+                {"grow", "--set", "TREE_BRANCH_ANGLE=181deg", "-o", "tree.glb"},
+                2,
                 "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 181\u00B0"},
-        BadCase{"read_only", {"grow", "--set", "TREE_BBOX_MIN=0,0,0", "-o", "tree.glb"}, 2,
+        BadCase{"read_only",
+                {"grow", "--set", "TREE_BBOX_MIN=0,0,0", "-o", "tree.glb"},
+                2,
                 "TREE_BBOX_MIN is written by the object itself and cannot be set"},
-        BadCase{"set_without_value", {"grow", "--set", "TREE_LEVELS", "-o", "tree.glb"}, 2,
+        BadCase{"set_without_value",
+                {"grow", "--set", "TREE_LEVELS", "-o", "tree.glb"},
+                2,
                 "--set takes NAME=VALUE, not 'TREE_LEVELS'"},
-        BadCase{"unknown_parameter_in_file", {"grow", "--params", "params_unknown.json", "-o", "tree.glb"}, 2,
+        BadCase{"unknown_parameter_in_file",
+                {"grow", "--params", "params_unknown.json", "-o", "tree.glb"},
+                2,
                 "params_unknown.json: unknown parameter TREE_LEVLES; did you mean TREE_LEVELS?"},
-        BadCase{"malformed_params", {"grow", "--params", "params_broken.json", "-o", "tree.glb"}, 1,
+        BadCase{"malformed_params",
+                {"grow", "--params", "params_broken.json", "-o", "tree.glb"},
+                1,
                 "params_broken.json:3:16: syntax error"},
         BadCase{"missing_params", {"grow", "--params", "nothing.json", "-o", "tree.glb"}, 1, "nothing.json: no such file"},
-        BadCase{"malformed_leaf", {"grow", "--leaf", "leaf_broken.obj", "-o", "tree.glb"}, 1,
+        BadCase{"malformed_leaf",
+                {"grow", "--leaf", "leaf_broken.obj", "-o", "tree.glb"},
+                1,
                 "leaf_broken.obj:4: 'x' is no face vertex"},
         BadCase{"missing_leaf", {"grow", "--leaf", "nothing.obj", "-o", "tree.glb"}, 1, "nothing.obj: no such file"},
-        BadCase{"params_from_a_device", {"grow", "--params", "/dev/zero", "-o", "tree.glb"}, 1,
-                "/dev/zero: is not a regular file"},
-        BadCase{"params_over_the_size_limit", {"grow", "--params", "params_huge.json", "-o", "tree.glb"}, 1,
+        BadCase{
+            "params_from_a_device", {"grow", "--params", "/dev/zero", "-o", "tree.glb"}, 1, "/dev/zero: is not a regular file"},
+        BadCase{"params_over_the_size_limit",
+                {"grow", "--params", "params_huge.json", "-o", "tree.glb"},
+                1,
                 "params_huge.json: is larger than 268435456 bytes"},
-        BadCase{"leaf_over_the_size_limit", {"grow", "--leaf", "leaf_huge.obj", "-o", "tree.glb"}, 1,
+        BadCase{"leaf_over_the_size_limit",
+                {"grow", "--leaf", "leaf_huge.obj", "-o", "tree.glb"},
+                1,
                 "leaf_huge.obj: is larger than 268435456 bytes"},
-        BadCase{"params_nested_too_deep", {"grow", "--params", "params_deep.json", "-o", "tree.glb"}, 1,
+        BadCase{"params_nested_too_deep",
+                {"grow", "--params", "params_deep.json", "-o", "tree.glb"},
+                1,
                 "params_deep.json:1:272: arrays and objects nest more than 256 deep here"},
-        BadCase{"leaf_nested_too_deep", {"grow", "--leaf", "leaf_deep.json", "-o", "tree.glb"}, 1,
+        BadCase{"leaf_nested_too_deep",
+                {"grow", "--leaf", "leaf_deep.json", "-o", "tree.glb"},
+                1,
                 "leaf_deep.json:1:257: arrays and objects nest more than 256 deep here"},
-        BadCase{"angle_of_1e308_degrees", {"grow", "--set", "TREE_BRANCH_ANGLE=1e308deg", "-o", "tree.glb"}, 2,
-                "not 1e+308\u00B0"},
-        BadCase{"leaves_beyond_a_float_to_glb", {"grow", "--leaf", "leaf_vast.json", "-o", "tree.glb"}, 1,
+        BadCase{
+            "angle_of_1e308_degrees", {"grow", "--set", "TREE_BRANCH_ANGLE=1e308deg", "-o", "tree.glb"}, 2, "not 1e+308\u00B0"},
+        BadCase{"leaves_beyond_a_float_to_glb",
+                {"grow", "--leaf", "leaf_vast.json", "-o", "tree.glb"},
+                1,
                 "the tree cannot be exported: in \"Bl\xC3\xA4tter\", point "},
-        BadCase{"leaves_beyond_a_float_to_obj", {"grow", "--leaf", "leaf_vast.json", "-o", "tree.obj"}, 1,
+        BadCase{"leaves_beyond_a_float_to_obj",
+                {"grow", "--leaf", "leaf_vast.json", "-o", "tree.obj"},
+                1,
                 "the tree cannot be exported: in \"Bl\xC3\xA4tter\""},
         // A large tree is measured and checked at once.
         BadCase{"leaves_beyond_a_float_of_a_large_tree",
                 {"grow", "--leaf", "leaf_vast.json", "--set", "TREE_LEVELS=6", "--set", "TREE_SEGMENTS=6", "--set",
                  "TREE_BRANCHES=5", "--set", "LEAF_COUNT=4", "-q", "-o", "tree.glb"},
-                1, "the tree cannot be exported: in \"Bl\xC3\xA4tter\""},
-        BadCase{"leaf_of_unknown_kind", {"grow", "--leaf", "leaf.png", "-o", "tree.glb"}, 2,
+                1,
+                "the tree cannot be exported: in \"Bl\xC3\xA4tter\""},
+        BadCase{"leaf_of_unknown_kind",
+                {"grow", "--leaf", "leaf.png", "-o", "tree.glb"},
+                2,
                 "--leaf takes an .obj or a .json file, not 'leaf.png'"},
-        BadCase{"unwritable_output", {"grow", "-o", "{dir}/missing/tree.glb"}, 1,
+        BadCase{"unwritable_output",
+                {"grow", "-o", "{dir}/missing/tree.glb"},
+                1,
                 "cannot write {dir}/missing/tree.glb: the folder {dir}/missing does not exist"},
         BadCase{"unwritable_gltf_pair", {"grow", "-o", "missing/tree.gltf"}, 1, "the folder {dir}/missing does not exist"},
-        BadCase{"output_of_unknown_kind", {"grow", "-o", "tree.fbx"}, 2,
-                "give -o a file ending in .glb, .gltf, .obj or .json"},
+        BadCase{"output_of_unknown_kind", {"grow", "-o", "tree.fbx"}, 2, "give -o a file ending in .glb, .gltf, .obj or .json"},
         BadCase{"no_output", {"grow", "--set", "TREE_LEVELS=2"}, 2, "grow needs an output file"},
-        BadCase{"save_params_not_json", {"grow", "--save-params", "tree.txt", "-o", "tree.glb"}, 2,
+        BadCase{"save_params_not_json",
+                {"grow", "--save-params", "tree.txt", "-o", "tree.glb"},
+                2,
                 "--save-params writes a parameters file in JSON: give it a name ending in .json, not 'tree.txt'"},
-        BadCase{"save_params_of_a_failed_build", {"grow", "--set", "LEAF_COUNT=0", "--save-params", "p.json", "-o", "tree.glb"}, 1,
+        BadCase{"save_params_of_a_failed_build",
+                {"grow", "--set", "LEAF_COUNT=0", "--save-params", "p.json", "-o", "tree.glb"},
+                1,
                 "LEAF_COUNT is 0"},
-        BadCase{"save_params_unwritable", {"grow", "--save-params", "missing/p.json", "-o", "tree.glb"}, 1,
+        BadCase{"save_params_unwritable",
+                {"grow", "--save-params", "missing/p.json", "-o", "tree.glb"},
+                1,
                 "cannot save the parameters to missing/p.json"},
         BadCase{"unknown_flag", {"grow", "--colour", "red", "-o", "tree.glb"}, 2, "--colour"},
         BadCase{"no_command", {}, 2, "Run 'tolvo --help'"},
-        BadCase{"no_leaves", {"grow", "--set", "LEAF_COUNT=0", "-o", "tree.glb"}, 1,
+        BadCase{"no_leaves",
+                {"grow", "--set", "LEAF_COUNT=0", "-o", "tree.glb"},
+                1,
                 "the generator made no geometry: LEAF_COUNT is 0, and a tree without leaves makes nothing. For a bare "
                 "tree, keep LEAF_COUNT at 1 or more and set TREE_SHOW_LEAVES=off"},
-        BadCase{"no_levels", {"grow", "--set", "TREE_LEVELS=0", "-o", "tree.glb"}, 1,
+        BadCase{"no_levels",
+                {"grow", "--set", "TREE_LEVELS=0", "-o", "tree.glb"},
+                1,
                 "the generator made no geometry: TREE_LEVELS is 0: the tree has no segment to grow"},
-        BadCase{"no_depth", {"grow", "--set", "TREE_MAX_DEPTH=0", "-o", "tree.glb"}, 1,
+        BadCase{"no_depth",
+                {"grow", "--set", "TREE_MAX_DEPTH=0", "-o", "tree.glb"},
+                1,
                 "the generator made no geometry: TREE_MAX_DEPTH is 0 while TREE_CONTINUOUS is on"},
-        BadCase{"missing_plugin_folder", {"grow", "--plugins", "{dir}/no-plugins", "-o", "tree.glb"}, 1,
+        BadCase{"missing_plugin_folder",
+                {"grow", "--plugins", "{dir}/no-plugins", "-o", "tree.glb"},
+                1,
                 "{dir}/no-plugins: no such plug-in folder"},
         BadCase{"folder_without_plugin", {"grow", "--plugins", "{dir}", "-o", "tree.glb"}, 1, "holds no plug-in library"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(BadInputBuild, TreeOverTheSizeLimitSaysWhyNothingCameBack)
 {
     TempFolder dir;
-    const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=12", "--set", "TREE_BRANCHES=8", "--set",
-                          "TREE_MAX_DEPTH=12", "--set", "LEAF_SEGMENTS=16", "--set", "LEAF_COUNT=50", "-o", dir.File("tree.glb")});
+    const auto run =
+        RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=12", "--set", "TREE_BRANCHES=8", "--set",
+                    "TREE_MAX_DEPTH=12", "--set", "LEAF_SEGMENTS=16", "--set", "LEAF_COUNT=50", "-o", dir.File("tree.glb")});
     EXPECT_EQ(run.exit_code, 1) << run.out;
     // The bounds, how far over them the request is, and what alone brings it back within.
     EXPECT_NE(run.err.find("the generator made no geometry: the tree is larger than the generator builds. A build holds at "
@@ -155,7 +202,11 @@ TEST(BadInputBuild, TreeOverTheSizeLimitSaysWhyNothingCameBack)
     EXPECT_NE(run.err.find("these parameters ask for about 22,606,709,260,940 points and 5,945,877,539,385 polygons"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("Each of these alone brings it within: TREE_LEVELS=5 (now 12), TREE_MAX_DEPTH=3 (now 12), TREE_BRANCHES=1 (now 8)."), std::string::npos) << run.err;
+    EXPECT_NE(
+        run.err.find(
+            "Each of these alone brings it within: TREE_LEVELS=5 (now 12), TREE_MAX_DEPTH=3 (now 12), TREE_BRANCHES=1 (now 8)."),
+        std::string::npos)
+        << run.err;
     EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -165,7 +216,8 @@ TEST(BadInputBuild, TheSuggestionForABareTreeGrowsOne)
     TempFolder dir;
     const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_SHOW_LEAVES=off", "-o", dir.File("tree.glb")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("leaves \"Bl\xC3\xA4tter\": not in the result (TREE_SHOW_LEAVES is off)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("leaves \"Bl\xC3\xA4tter\": not in the result (TREE_SHOW_LEAVES is off)"), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("wood \"Tolvo\": "), std::string::npos) << run.out;
 }
 
@@ -176,8 +228,8 @@ TEST(SceneFlags, ABrokenSceneOrAnUnwritableSavePlaceFailsAndWritesNothing)
     const auto load = RunProgram({TolvoExecutable(), "grow", "--scene", dir.File("scene.tvs"), "-o", dir.File("tree.glb")});
     EXPECT_EQ(load.exit_code, 1);
     EXPECT_NE(load.err.find("scene.tvs"), std::string::npos) << load.err;
-    const auto save = RunProgram({TolvoExecutable(), "grow", "--save-scene", dir.File("missing/tree.tvs"), "-o",
-                                  dir.File("tree.glb")});
+    const auto save =
+        RunProgram({TolvoExecutable(), "grow", "--save-scene", dir.File("missing/tree.tvs"), "-o", dir.File("tree.glb")});
     EXPECT_EQ(save.exit_code, 1);
     EXPECT_NE(save.err.find("tree.tvs"), std::string::npos) << save.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"scene.tvs"});
@@ -186,8 +238,9 @@ TEST(SceneFlags, ABrokenSceneOrAnUnwritableSavePlaceFailsAndWritesNothing)
 TEST(SceneFlags, SavedSceneGrowsTheSameTreeAgain)
 {
     TempFolder dir;
-    const auto save = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=3", "--leaf", tolvo_test::IoFixture("leaf.obj"),
-                           "--save-scene", dir.File("tree.tvs"), "-o", dir.File("first.json")});
+    const auto save =
+        RunProgram({TolvoExecutable(), "grow", "--set", "TREE_LEVELS=3", "--leaf", tolvo_test::IoFixture("leaf.obj"),
+                    "--save-scene", dir.File("tree.tvs"), "-o", dir.File("first.json")});
     ASSERT_EQ(save.exit_code, 0) << save.err;
     const auto load = RunProgram({TolvoExecutable(), "grow", "--scene", dir.File("tree.tvs"), "-o", dir.File("second.json")});
     ASSERT_EQ(load.exit_code, 0) << load.err;
@@ -256,9 +309,12 @@ TEST(BadInputEcho, LongFlagValuesAreEchoedShort)
 {
     const std::string huge(100000, 'A');
     const std::vector<std::vector<std::string>> requests{
-        {"grow", "--units", huge, "-o", "tree.glb"},   {"grow", "--height", huge + "m", "-o", "tree.glb"},
-        {"grow", "--preset", huge, "-o", "tree.glb"},  {"grow", "--seed", huge, "-o", "tree.glb"},
-        {"grow", "--" + huge, "-o", "tree.glb"},       {"grow", "--set", huge + "=1", "-o", "tree.glb"},
+        {"grow", "--units", huge, "-o", "tree.glb"},
+        {"grow", "--height", huge + "m", "-o", "tree.glb"},
+        {"grow", "--preset", huge, "-o", "tree.glb"},
+        {"grow", "--seed", huge, "-o", "tree.glb"},
+        {"grow", "--" + huge, "-o", "tree.glb"},
+        {"grow", "--set", huge + "=1", "-o", "tree.glb"},
         {"grow", "--set", "TREE_LEVELS=" + huge, "-o", "tree.glb"},
     };
     for (const auto& request : requests) {
@@ -317,7 +373,8 @@ TEST(BadInputMemory, LimitedMemoryGrowsTheWholeTreeOrSaysWhy)
     std::string json = "{\"points\": [", obj;
     for (int i = 0; i < kQuads; ++i) {
         const std::string y = std::to_string(i * 1e-5), y1 = std::to_string((i + 1) * 1e-5);
-        json += std::string(i == 0 ? "" : ", ") + "[0, " + y + ", 0], [0.1, " + y + ", 0], [0.1, " + y1 + ", 0.001], [0, " + y1 + ", 0.001]";
+        json += std::string(i == 0 ? "" : ", ") + "[0, " + y + ", 0], [0.1, " + y + ", 0], [0.1, " + y1 + ", 0.001], [0, " + y1 +
+                ", 0.001]";
         obj += "v 0 " + y + " 0\nv 0.1 " + y + " 0\nv 0.1 " + y1 + " 0.001\nv 0 " + y1 + " 0.001\n";
     }
     json += "], \"polygons\": [";
@@ -325,21 +382,23 @@ TEST(BadInputMemory, LimitedMemoryGrowsTheWholeTreeOrSaysWhy)
         json += std::string(i == 0 ? "" : ", ") + "[" + std::to_string(4 * i) + ", " + std::to_string(4 * i + 1) + ", " +
                 std::to_string(4 * i + 2) + ", " + std::to_string(4 * i + 3) + "]";
         const int b = 4 * i + 1;
-        obj += "f " + std::to_string(b) + " " + std::to_string(b + 1) + " " + std::to_string(b + 2) + " " + std::to_string(b + 3) + "\n";
+        obj += "f " + std::to_string(b) + " " + std::to_string(b + 1) + " " + std::to_string(b + 2) + " " +
+               std::to_string(b + 3) + "\n";
     }
     dir.Write("leaf.json", json + "]}\n");
     dir.Write("leaf.obj", obj);
-    const std::string whole = "leaves \"Bl\xC3\xA4tter\": " + std::to_string(4 * kQuads) + " points, " + std::to_string(kQuads) + " polygons";
+    const std::string whole =
+        "leaves \"Bl\xC3\xA4tter\": " + std::to_string(4 * kQuads) + " points, " + std::to_string(kQuads) + " polygons";
     for (const char* leaf : {"leaf.json", "leaf.obj"}) {
         SCOPED_TRACE(leaf);
         int failed = 0, grown = 0;
         for (double kib = 24 * 1024; kib < 2.0 * 1024 * 1024; kib *= 1.4) {
             const std::string limit = std::to_string(static_cast<long>(kib));
             SCOPED_TRACE("ulimit -v " + limit);
-            const auto run = RunProgram({"sh", "-c", "ulimit -v " + limit + " && exec \"$0\" grow --set TREE_LEVELS=1 --leaf " +
-                                                         leaf + " -o tree.glb",
-                                         TolvoExecutable()},
-                                        dir.path().string());
+            const auto run = RunProgram(
+                {"sh", "-c", "ulimit -v " + limit + " && exec \"$0\" grow --set TREE_LEVELS=1 --leaf " + leaf + " -o tree.glb",
+                 TolvoExecutable()},
+                dir.path().string());
             ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << run.exit_code << ": " << run.err;
             if (run.exit_code == 0) {
                 ++grown;

@@ -46,8 +46,8 @@ TEST(Seed, IsTheSeedParameterAndZeroIsTheOriginalTree)
 TEST(Count, WritesEveryTreeUnderItsSeedAsTheSingleRunWould)
 {
     TempFolder dir;
-    const auto batch = Tolvo({"grow", "--count", "4", "-j", "3", "--seed", "7", "--set", "TREE_RND_DROP=0.2", "-o",
-                              dir.File("oak_{seed}.glb")});
+    const auto batch =
+        Tolvo({"grow", "--count", "4", "-j", "3", "--seed", "7", "--set", "TREE_RND_DROP=0.2", "-o", dir.File("oak_{seed}.glb")});
     ASSERT_EQ(batch.exit_code, 0) << batch.err;
     EXPECT_EQ(batch.err, "") << "no progress line when stderr is no terminal";
     EXPECT_NE(batch.out.find("4 trees grown, seeds 7 to 10"), std::string::npos) << batch.out;

@@ -45,7 +45,8 @@ TEST(Commit, OutputThatCannotBeReplacedKeepsTheSceneAndTheBufferAsTheyWere)
     dir.Write("tree.bin", "old bytes");
     dir.Write("tree.tvscene", "old scene");
     if (RunProgram({"chattr", "+i", dir.File("tree.gltf")}).exit_code != 0) GTEST_SKIP() << "chattr +i is not possible here";
-    const auto run = RunProgram({TolvoExecutable(), "grow", "-o", "tree.gltf", "--save-scene", "tree.tvscene"}, dir.path().string());
+    const auto run =
+        RunProgram({TolvoExecutable(), "grow", "-o", "tree.gltf", "--save-scene", "tree.tvscene"}, dir.path().string());
     RunProgram({"chattr", "-i", dir.File("tree.gltf")});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("every file is as it was"), std::string::npos) << run.err;
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFile{"a_texture_beside_the_obj", {"-o", "tree.obj", "--save-scene", "./tree_leaf.png"}},
                       SameFile{"the_saved_parameters", {"-o", "tree.json", "--save-params", "./tree.json"}},
                       SameFile{"through_a_symbolic_link", {"-o", "link.json", "--save-scene", "tree.tvscene"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 // Eight runs at once write the same .gltf, each a different tree: whichever wins, its .gltf
 // describes the .bin beside it.
@@ -108,8 +109,8 @@ TEST(Commit, ConcurrentWritersLeaveAMatchingGltfAndBin)
         const auto gltf = nlohmann::json::parse(ReadText(dir.File("tree.gltf")));
         ASSERT_EQ(gltf["buffers"][0]["byteLength"].get<uintmax_t>(), fs::file_size(dir.path() / "tree.bin")) << "round " << round;
         // The default textures go beside the .gltf.
-        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png",
-                                                         "tree_leaf.png"}));
+        EXPECT_EQ(dir.Names(),
+                  (std::vector<std::string>{"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png", "tree_leaf.png"}));
     }
 }
 

@@ -46,7 +46,8 @@ InProcessTree Grow(const std::string& params_file, const std::string& leaf_file)
         // tolvo reads an OBJ leaf in metres, as it writes OBJ files.
         host::io::ObjLeafOptions metres;
         metres.scale = 100;
-        const auto read = leaf_file.ends_with(".obj") ? host::io::ReadObjLeaf(leaf_file, metres) : host::io::ReadJsonLeaf(leaf_file);
+        const auto read =
+            leaf_file.ends_with(".obj") ? host::io::ReadObjLeaf(leaf_file, metres) : host::io::ReadJsonLeaf(leaf_file);
         EXPECT_TRUE(read.shape) << read.error;
         tree.generator->AppendChild(host::io::MakeLeafObject(*read.shape));
     }
@@ -99,7 +100,8 @@ class GrowFormat : public ::testing::TestWithParam<FormatCase> {};
 std::vector<uint8_t> TrianglesWithArea(const host::PolygonObject& mesh)
 {
     std::vector<host::engine::Point3> points;
-    for (size_t i = 0; i < mesh.points().size(); ++i) points.push_back({mesh.points()[i].x, mesh.points()[i].y, mesh.points()[i].z});
+    for (size_t i = 0; i < mesh.points().size(); ++i)
+        points.push_back({mesh.points()[i].x, mesh.points()[i].y, mesh.points()[i].z});
     std::vector<TvPolygon> polygons(mesh.polygons().size());
     for (size_t i = 0; i < polygons.size(); ++i) polygons[i] = mesh.polygons()[i];
     return host::engine::TrianglesWithArea(points, polygons, 0.01);
@@ -152,11 +154,13 @@ TEST_P(GrowFormat, WritesAFileThatReadsBackAsTheTree)
         const tinygltf::Model model = tolvo_test::LoadGltf(path);
         ASSERT_EQ(model.meshes.size(), 2u);
         size_t wood_triangles = 0;
-        for (const auto& p : model.meshes[0].primitives) wood_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
+        for (const auto& p : model.meshes[0].primitives)
+            wood_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
         // Every triangle of the wood but those without area (the tips).
         EXPECT_EQ(wood_triangles, host::engine::CountTriangles(TrianglesWithArea(*wood)));
         size_t leaf_triangles = 0;
-        for (const auto& p : model.meshes[1].primitives) leaf_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
+        for (const auto& p : model.meshes[1].primitives)
+            leaf_triangles += model.accessors[static_cast<size_t>(p.indices)].count / 3;
         ExpectSummaryCounts(run.out, *wood, *leaves, wood_triangles, leaf_triangles);
     } else if (ext == ".obj") {
         tinyobj::ObjReader reader;
@@ -191,21 +195,27 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, GrowFormat,
     // The default textures go beside a .gltf and an .obj; a leaf shape of its own gets no
     // default leaf.
-    ::testing::Values(FormatCase{"default_glb", "tree.glb", {"tree.glb"}, false},
-                      FormatCase{"default_gltf", "tree.gltf", {"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png", "tree_leaf.png"}, false},
-                      FormatCase{"default_obj", "tree.obj", {"tree.mtl", "tree.obj", "tree_bark.png", "tree_bark_normal.png", "tree_leaf.png"}, false},
-                      FormatCase{"default_json", "tree.json", {"tree.json"}, false},
-                      FormatCase{"roots_and_leaf_glb", "tree.GLB", {"tree.GLB"}, true},
-                      FormatCase{"roots_and_leaf_gltf", "tree.gltf", {"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png"}, true},
-                      FormatCase{"roots_and_leaf_obj", "tree.obj", {"tree.mtl", "tree.obj", "tree_bark.png", "tree_bark_normal.png"}, true},
-                      FormatCase{"roots_and_leaf_json", "tree.json", {"tree.json"}, true}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(
+        FormatCase{"default_glb", "tree.glb", {"tree.glb"}, false},
+        FormatCase{"default_gltf",
+                   "tree.gltf",
+                   {"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png", "tree_leaf.png"},
+                   false},
+        FormatCase{
+            "default_obj", "tree.obj", {"tree.mtl", "tree.obj", "tree_bark.png", "tree_bark_normal.png", "tree_leaf.png"}, false},
+        FormatCase{"default_json", "tree.json", {"tree.json"}, false},
+        FormatCase{"roots_and_leaf_glb", "tree.GLB", {"tree.GLB"}, true},
+        FormatCase{"roots_and_leaf_gltf", "tree.gltf", {"tree.bin", "tree.gltf", "tree_bark.png", "tree_bark_normal.png"}, true},
+        FormatCase{"roots_and_leaf_obj", "tree.obj", {"tree.mtl", "tree.obj", "tree_bark.png", "tree_bark_normal.png"}, true},
+        FormatCase{"roots_and_leaf_json", "tree.json", {"tree.json"}, true}),
+    [](const auto& test) { return test.param.name; });
 
 TEST(Grow, JsonLeafGrowsLikeTheSameShapeInProcess)
 {
     TempFolder dir;
     const std::string leaf = tolvo_test::IoFixture("leaf.json");
-    const auto run = RunProgram({TolvoExecutable(), "grow", "--leaf", leaf, "--set", "LEAF_COUNT=2", "-o", dir.File("tree.json")});
+    const auto run =
+        RunProgram({TolvoExecutable(), "grow", "--leaf", leaf, "--set", "LEAF_COUNT=2", "-o", dir.File("tree.json")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     InProcessTree tree = Grow("", leaf);
     host::SetParameter(*tree.generator, tolvo_test::TolvoDescription().FindByName("LEAF_COUNT")->id, int32_t{2});
@@ -231,7 +241,7 @@ TEST(Grow, LaterSetWinsOverParamsFileAndEarlierSet)
     TempFolder dir;
     const std::string params = dir.Write("p.json", R"({"TREE_LEVELS": 2})");
     const auto run = RunProgram({TolvoExecutable(), "grow", "--params", params, "--set", "TREE_LEVELS=3", "--set",
-                          "tree_levels=1", "-o", dir.File("tree.json")});
+                                 "tree_levels=1", "-o", dir.File("tree.json")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const auto dump = nlohmann::json::parse(tolvo_test::ReadText(dir.File("tree.json")));
     EXPECT_EQ(dump["container"]["1000"], 1);
@@ -307,8 +317,8 @@ TEST(Grow, SavedParametersGrowTheSameTreeAgain)
     EXPECT_TRUE(saved["TREE_JITTER"].is_null());
     EXPECT_FALSE(saved.contains("TREE_VERSION")) << "read-only parameters are the object's to write";
 
-    const auto second = RunProgram({TolvoExecutable(), "grow", "--params", dir.File("saved.json"), "--leaf", leaf, "-o",
-                                    dir.File("second.json")});
+    const auto second = RunProgram(
+        {TolvoExecutable(), "grow", "--params", dir.File("saved.json"), "--leaf", leaf, "-o", dir.File("second.json")});
     ASSERT_EQ(second.exit_code, 0) << second.err;
     EXPECT_EQ(tolvo_test::ReadText(dir.File("second.json")), tolvo_test::ReadText(dir.File("first.json")));
 }
@@ -316,8 +326,8 @@ TEST(Grow, SavedParametersGrowTheSameTreeAgain)
 TEST(Grow, BothSwitchesOffWritesAnEmptyHierarchy)
 {
     TempFolder dir;
-    const auto run = RunProgram({TolvoExecutable(), "grow", "--set", "TREE_SHOW_WOOD=off", "--set", "TREE_SHOW_LEAVES=off", "-o",
-                          dir.File("tree.glb")});
+    const auto run = RunProgram(
+        {TolvoExecutable(), "grow", "--set", "TREE_SHOW_WOOD=off", "--set", "TREE_SHOW_LEAVES=off", "-o", dir.File("tree.glb")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("wood \"Tolvo\": not in the result (TREE_SHOW_WOOD is off)"), std::string::npos) << run.out;
     const tinygltf::Model model = tolvo_test::LoadGltf(dir.File("tree.glb"));

@@ -42,8 +42,7 @@ TEST(SetFlag, MistypedNameSuggestsTheNearestOne)
     EXPECT_EQ(UsageMessage([] { SettingFromFlag(D(), "TREE_LEVLES=5"); }),
               "unknown parameter TREE_LEVLES; did you mean TREE_LEVELS?");
     EXPECT_EQ(UsageMessage([] { SettingFromFlag(D(), "leaf_cont=5"); }), "unknown parameter leaf_cont; did you mean LEAF_COUNT?");
-    EXPECT_EQ(UsageMessage([] { SettingFromFlag(D(), "COLOUR=red"); }),
-              "unknown parameter COLOUR ('tolvo params' lists them)");
+    EXPECT_EQ(UsageMessage([] { SettingFromFlag(D(), "COLOUR=red"); }), "unknown parameter COLOUR ('tolvo params' lists them)");
 }
 
 TEST(SetFlag, TextWithoutNameAndValueIsRefused)

@@ -46,25 +46,23 @@ TEST_P(GoodText, BecomesTheParametersValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, GoodText,
-    ::testing::Values(Good{"whole_number", "TREE_LEVELS", "5", int32_t{5}},
-                      Good{"whole_number_with_point", "TREE_LEVELS", "5.0", int32_t{5}},
-                      Good{"whole_number_with_plus", "TREE_SIDES", "+8", int32_t{8}},
-                      Good{"real", "TREE_LENGTH", "115.5", static_cast<TvReal>(115.5)},
-                      Good{"real_exponent", "TREE_GRAVITY", "4e-2", static_cast<TvReal>(0.04)},
-                      // Angles in the degrees `tolvo params` shows, whichever way they are written.
-                      Good{"angle_plain_is_degrees", "TREE_BRANCH_ANGLE", "30", static_cast<TvReal>(30 * (kPi / 180))},
-                      Good{"angle_in_deg", "TREE_BRANCH_ANGLE", "30deg", static_cast<TvReal>(30 * (kPi / 180))},
-                      Good{"angle_with_degree_sign", "TREE_BRANCH_ANGLE", "30\u00B0", static_cast<TvReal>(30 * (kPi / 180))},
-                      Good{"angle_with_blank_before_unit", "TREE_BEND_X", " -12.5 deg ", static_cast<TvReal>(-12.5 * (kPi / 180))},
-                      Good{"angle_in_radians", "TREE_BRANCH_ANGLE", "0.5rad", static_cast<TvReal>(0.5)},
-                      Good{"angle_in_radians_upper_case", "LEAF_TWIST", "-1.25RAD", static_cast<TvReal>(-1.25)},
-                      Good{"angle_at_the_end_of_its_range", "TREE_BRANCH_ANGLE", "-180DEG", static_cast<TvReal>(-180 * (kPi / 180))},
-                      Good{"angle_plain_at_the_end_of_its_range", "TREE_BEND_Z", "360", static_cast<TvReal>(360 * (kPi / 180))},
-                      Good{"bool_true", "TREE_CONTINUOUS", "true", true},
-                      Good{"bool_off", "TREE_CONTINUOUS", "Off", false},
-                      Good{"bool_one", "TREE_SHOW_WOOD", "1", true},
-                      Good{"bool_zero", "TREE_SHOW_WOOD", "0", false}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(
+        Good{"whole_number", "TREE_LEVELS", "5", int32_t{5}}, Good{"whole_number_with_point", "TREE_LEVELS", "5.0", int32_t{5}},
+        Good{"whole_number_with_plus", "TREE_SIDES", "+8", int32_t{8}},
+        Good{"real", "TREE_LENGTH", "115.5", static_cast<TvReal>(115.5)},
+        Good{"real_exponent", "TREE_GRAVITY", "4e-2", static_cast<TvReal>(0.04)},
+        // Angles in the degrees `tolvo params` shows, whichever way they are written.
+        Good{"angle_plain_is_degrees", "TREE_BRANCH_ANGLE", "30", static_cast<TvReal>(30 * (kPi / 180))},
+        Good{"angle_in_deg", "TREE_BRANCH_ANGLE", "30deg", static_cast<TvReal>(30 * (kPi / 180))},
+        Good{"angle_with_degree_sign", "TREE_BRANCH_ANGLE", "30\u00B0", static_cast<TvReal>(30 * (kPi / 180))},
+        Good{"angle_with_blank_before_unit", "TREE_BEND_X", " -12.5 deg ", static_cast<TvReal>(-12.5 * (kPi / 180))},
+        Good{"angle_in_radians", "TREE_BRANCH_ANGLE", "0.5rad", static_cast<TvReal>(0.5)},
+        Good{"angle_in_radians_upper_case", "LEAF_TWIST", "-1.25RAD", static_cast<TvReal>(-1.25)},
+        Good{"angle_at_the_end_of_its_range", "TREE_BRANCH_ANGLE", "-180DEG", static_cast<TvReal>(-180 * (kPi / 180))},
+        Good{"angle_plain_at_the_end_of_its_range", "TREE_BEND_Z", "360", static_cast<TvReal>(360 * (kPi / 180))},
+        Good{"bool_true", "TREE_CONTINUOUS", "true", true}, Good{"bool_off", "TREE_CONTINUOUS", "Off", false},
+        Good{"bool_one", "TREE_SHOW_WOOD", "1", true}, Good{"bool_zero", "TREE_SHOW_WOOD", "0", false}),
+    [](const auto& test) { return test.param.name; });
 
 struct Bad {
     const char* name;
@@ -101,24 +99,30 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"angle_beyond_range", "TREE_BRANCH_ANGLE", "200deg",
             "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 200\u00B0"},
         // The value the user typed, once taken as 30 radians.
-        Bad{"plain_angle_beyond_range", "TREE_BRANCH_ANGLE", "181", "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 181\u00B0"},
+        Bad{"plain_angle_beyond_range", "TREE_BRANCH_ANGLE", "181",
+            "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 181\u00B0"},
         Bad{"angle_in_radians_beyond_range", "TREE_BRANCH_ANGLE", "4rad",
-            TOLVO_EDITION == 120 ? "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 229.1831\u00B0 (4 radians)"
-                                 : "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 229.1831181\u00B0 (4 radians)"},
+            TOLVO_EDITION == 120
+                ? "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 229.1831\u00B0 (4 radians)"
+                : "TREE_BRANCH_ANGLE takes an angle from -180\u00B0 to 180\u00B0, not 229.1831181\u00B0 (4 radians)"},
         Bad{"degrees_on_a_length", "TREE_LENGTH", "5deg", "TREE_LENGTH is no angle and takes a plain number, not '5deg'"},
-        Bad{"radians_on_a_factor", "TREE_LENGTH_FACTOR", "0.5rad", "TREE_LENGTH_FACTOR is no angle and takes a plain number, not '0.5rad'"},
+        Bad{"radians_on_a_factor", "TREE_LENGTH_FACTOR", "0.5rad",
+            "TREE_LENGTH_FACTOR is no angle and takes a plain number, not '0.5rad'"},
         Bad{"degree_sign_on_a_long", "TREE_LEVELS", "5\u00B0", "TREE_LEVELS takes a whole number, not '5\u00B0'"},
         Bad{"word_for_an_angle", "TREE_BRANCH_ANGLE", "wide",
-            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), not 'wide'"},
+            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), "
+            "not 'wide'"},
         Bad{"unit_alone", "TREE_BRANCH_ANGLE", "deg",
-            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), not 'deg'"},
+            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), "
+            "not 'deg'"},
         Bad{"two_units", "TREE_BRANCH_ANGLE", "30degrad",
-            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), not '30degrad'"},
+            "TREE_BRANCH_ANGLE takes an angle in degrees (30, 30deg or 30\u00B0), or in radians with the suffix rad (0.5rad), "
+            "not '30degrad'"},
         Bad{"not_a_number", "TREE_LENGTH", "nan", "TREE_LENGTH takes a number, not 'nan'"},
         Bad{"empty_real", "TREE_LENGTH", "", "TREE_LENGTH takes a number, not ''"},
         Bad{"word_for_a_bool", "TREE_CONTINUOUS", "yes", "TREE_CONTINUOUS takes true or false (also 1/0 or on/off), not 'yes'"},
         Bad{"read_only", "TREE_VERSION", "9", "TREE_VERSION is written by the object itself and cannot be set"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(ParameterValueJson, TakesJsonValuesAndStringsInTheTextForm)
 {

@@ -71,8 +71,8 @@ namespace {
 
 struct DetailCase {
     const char* name;
-    std::vector<std::string> asked; // after "tolvo params"
-    std::vector<std::string> lines; // each a line of the output
+    std::vector<std::string> asked;  // after "tolvo params"
+    std::vector<std::string> lines;  // each a line of the output
     std::vector<std::string> absent; // not in the output
 
     friend std::ostream& operator<<(std::ostream& out, const DetailCase& c) { return out << c.name; }
@@ -95,45 +95,46 @@ TEST_P(ParamsDetail, PrintsTheParameterInFull)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, ParamsDetail,
-    ::testing::Values(
-        DetailCase{"whole_number_enabled_by_a_bool",
-                   {"tree_max_depth"},
-                   {"TREE_MAX_DEPTH: Maximum depth", "  ID         1001", "  group      Branches", "  type       whole number",
-                    "  range      0 to 1600", "  Init       16 (what a new object starts with)",
-                    "  enabled    while TREE_CONTINUOUS is on"},
-                   {"edition"}},
-        DetailCase{"angle_in_degrees",
-                   {"TREE_BRANCH_ANGLE"},
-                   {"  How far a branch leans away from its parent.", "  range      -180\u00B0 to 180\u00B0",
-                    "  Init       42\u00B0 (what a new object starts with)", "  enabled    always"},
-                   {}},
-        // Without an Init value (the complaint was a bare dash), and enabled by a whole number.
-        DetailCase{"bool_without_init",
-                   {"LEAF_SCALE_BY_RADIUS"},
-                   {"  type       bool: true or false (also on/off or 1/0)",
-                    "  Init       none: a new object holds no value, and a build takes the fallback",
-                    "  Fallback   false (what a build takes when the object holds no value)",
-                    "  enabled    while LEAF_SEGMENTS is not 0"},
-                   {"\u2014"}},
-        DetailCase{"length",
-                   {"TREE_RADIUS"},
-                   {"  type       length, in the host's units", "  range      0 to 100000", "  Init       10 (what a new object starts with)",
-                    "  Fallback   45 (what a build takes when the object holds no value)"},
-                   {}},
-        DetailCase{"read_only_vector",
-                   {"TREE_BBOX_MIN"},
-                   {"  type       vector: x,y,z", "  set by     the object itself (read-only)"},
-                   {"Init", "Fallback", "enabled"}},
-        DetailCase{"fallback_kept_from_the_build_before",
-                   {"TREE_LEVELS"},
-                   {TOLVO_EDITION == 120 ? "  Fallback   4 (what a build takes when the object holds no value)"
-                                         : "  Fallback   kept: a build that finds no value keeps the one the build before it used"},
-                   {}},
-        DetailCase{"several_in_the_order_given",
-                   {"LEAF_COUNT", "TREE_LEVELS"},
-                   {"LEAF_COUNT: Leaves per ring", "\nTREE_LEVELS: Levels"},
-                   {}}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(DetailCase{"whole_number_enabled_by_a_bool",
+                                 {"tree_max_depth"},
+                                 {"TREE_MAX_DEPTH: Maximum depth", "  ID         1001", "  group      Branches",
+                                  "  type       whole number", "  range      0 to 1600",
+                                  "  Init       16 (what a new object starts with)", "  enabled    while TREE_CONTINUOUS is on"},
+                                 {"edition"}},
+                      DetailCase{"angle_in_degrees",
+                                 {"TREE_BRANCH_ANGLE"},
+                                 {"  How far a branch leans away from its parent.", "  range      -180\u00B0 to 180\u00B0",
+                                  "  Init       42\u00B0 (what a new object starts with)", "  enabled    always"},
+                                 {}},
+                      // Without an Init value (the complaint was a bare dash), and enabled by a whole number.
+                      DetailCase{"bool_without_init",
+                                 {"LEAF_SCALE_BY_RADIUS"},
+                                 {"  type       bool: true or false (also on/off or 1/0)",
+                                  "  Init       none: a new object holds no value, and a build takes the fallback",
+                                  "  Fallback   false (what a build takes when the object holds no value)",
+                                  "  enabled    while LEAF_SEGMENTS is not 0"},
+                                 {"\u2014"}},
+                      DetailCase{"length",
+                                 {"TREE_RADIUS"},
+                                 {"  type       length, in the host's units", "  range      0 to 100000",
+                                  "  Init       10 (what a new object starts with)",
+                                  "  Fallback   45 (what a build takes when the object holds no value)"},
+                                 {}},
+                      DetailCase{"read_only_vector",
+                                 {"TREE_BBOX_MIN"},
+                                 {"  type       vector: x,y,z", "  set by     the object itself (read-only)"},
+                                 {"Init", "Fallback", "enabled"}},
+                      DetailCase{"fallback_kept_from_the_build_before",
+                                 {"TREE_LEVELS"},
+                                 {TOLVO_EDITION == 120
+                                      ? "  Fallback   4 (what a build takes when the object holds no value)"
+                                      : "  Fallback   kept: a build that finds no value keeps the one the build before it used"},
+                                 {}},
+                      DetailCase{"several_in_the_order_given",
+                                 {"LEAF_COUNT", "TREE_LEVELS"},
+                                 {"LEAF_COUNT: Leaves per ring", "\nTREE_LEVELS: Levels"},
+                                 {}}),
+    [](const auto& test) { return test.param.name; });
 
 TEST(Params, UnknownNameOrTwoListingsAtOnceIsAUsageError)
 {

@@ -19,14 +19,14 @@ using tolvo_test::TempFolder;
 
 tolvo_test::RunResult Tolvo(std::vector<std::string> arguments) { return tolvo_test::RunTolvo(std::move(arguments)); }
 
+#if TOLVO_EDITION != 120
+
 json Presets()
 {
     const auto run = Tolvo({"presets", "--json"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return json::parse(run.out);
 }
-
-#if TOLVO_EDITION != 120
 
 TEST(Presets, EveryOneGrowsAValidFileAndHasItsThumbnail)
 {
@@ -88,7 +88,7 @@ TEST(Presets, AreOrdinaryParametersFilesAppliedBeforeParamsAndSet)
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const json dump = json::parse(tolvo_test::ReadText(dir.File("tree.json")));
         EXPECT_EQ(dump["container"]["1000"], c.levels); // TREE_LEVELS
-        EXPECT_EQ(dump["container"]["1010"], c.sides); // TREE_SIDES
+        EXPECT_EQ(dump["container"]["1010"], c.sides);  // TREE_SIDES
         results.push_back(dump["result"]);
     }
     EXPECT_EQ(results[0], results[1]);

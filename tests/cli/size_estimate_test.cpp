@@ -58,12 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EstimateCase{"leafy_segments", {"LEAF_SEGMENTS=3", "LEAF_COUNT=5"}, false},
                       EstimateCase{"not_continuous", {"TREE_CONTINUOUS=off", "TREE_LEVELS=6", "TREE_BRANCHES=2"}, false},
                       EstimateCase{"thin_branches_and_a_minimum_radius",
-                                   {"TREE_LEVELS=6", "TREE_BRANCHES=4", "TREE_MIN_RADIUS=1.5", "TREE_SIDES=24"}, false},
+                                   {"TREE_LEVELS=6", "TREE_BRANCHES=4", "TREE_MIN_RADIUS=1.5", "TREE_SIDES=24"},
+                                   false},
                       EstimateCase{"bare_levels_and_depth", {"TREE_BARE_LEVELS=2", "TREE_MAX_DEPTH=2", "TREE_LEVELS=7"}, false},
-                      EstimateCase{"roots",
-                                   {"ROOT_ENABLE=on", "ROOT_LEVELS=4", "ROOT_BRANCHES=3", "ROOT_MIN_RADIUS=0.5"}, true},
+                      EstimateCase{"roots", {"ROOT_ENABLE=on", "ROOT_LEVELS=4", "ROOT_BRANCHES=3", "ROOT_MIN_RADIUS=0.5"}, true},
                       EstimateCase{"roots_not_continuous", {"ROOT_ENABLE=on", "ROOT_CONTINUOUS=off", "ROOT_LEVELS=5"}, true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Estimate, NamesTheGeneratorsBounds)
 {

@@ -127,7 +127,8 @@ TEST(Units, AnObjLeafIsReadInTheUnitTheObjFilesAreWrittenIn)
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"grow", "--leaf", leaf, "--set", "TREE_LEVELS=1", "TREE_BRANCHES=0"};
         // The older edition has no randomness to switch off.
-        if (TOLVO_EDITION != 120) arguments.insert(arguments.end(), {"TREE_RND_LENGTH=0", "LEAF_RND_ANGLE=0", "LEAF_RND_ROTATION=0"});
+        if (TOLVO_EDITION != 120)
+            arguments.insert(arguments.end(), {"TREE_RND_LENGTH=0", "LEAF_RND_ANGLE=0", "LEAF_RND_ROTATION=0"});
         arguments.insert(arguments.end(), {"-o", dir.File("tree.json")});
         arguments.insert(arguments.end(), c.flags.begin(), c.flags.end());
         const auto run = Tolvo(arguments);

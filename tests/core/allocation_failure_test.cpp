@@ -79,13 +79,15 @@ std::unique_ptr<host::PolygonObject> FanLeaf(bool with_uvw)
     if (with_uvw) uvw = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
     // The second polygon names a point the shape does not have, so the build keeps a copy
     // of the sound polygons.
-    return tolvo_test::MakeShape({{0, 0, 0}, {3, 1.5, 0.5}, {2.5, 6, 0}, {0, 10, -0.5}},
-                                 {{0, 1, 2, 3}, {0, 3, 2, 9}}, uvw);
+    return tolvo_test::MakeShape({{0, 0, 0}, {3, 1.5, 0.5}, {2.5, 6, 0}, {0, 10, -0.5}}, {{0, 1, 2, 3}, {0, 3, 2, 9}}, uvw);
 }
 
 const Case kCases[] = {
     {"init", [] { return tolvo_test::NewTolvo(); }},
-    {"init_roots", [] { return tolvo_test::InitGeneratorWith({{P::ROOT_ENABLE, true}}); }},
+    {"init_roots",
+     [] {
+         return tolvo_test::InitGeneratorWith({{P::ROOT_ENABLE, true}});
+     }},
     {"leaf_child_without_uvw",
      [] {
          auto g = tolvo_test::InitGeneratorWith({{P::LEAF_COUNT, 3}, {P::LEAF_SEGMENTS, 2}});
@@ -99,11 +101,13 @@ const Case kCases[] = {
          return g;
      }},
     {"leaves_hidden",
-     [] { return tolvo_test::InitGeneratorWith({{P::TREE_SHOW_LEAVES, false}, {P::TREE_SHOW_WOOD, false}}); }},
+     [] {
+         return tolvo_test::InitGeneratorWith({{P::TREE_SHOW_LEAVES, false}, {P::TREE_SHOW_WOOD, false}});
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Builds, AllocationFailure, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 

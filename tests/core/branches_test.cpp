@@ -19,10 +19,10 @@
 namespace {
 
 namespace P = Otolvo;
+using tolvo_test::Grow;
 using tolvo_test::Params;
 using tolvo_test::PlainTree;
 using tolvo_test::With;
-using tolvo_test::Grow;
 using Grown = tolvo_test::GrownTree;
 using tolvo_test::Centroid;
 using tolvo_test::Distance;
@@ -53,8 +53,8 @@ void ExpectUV(const TvUVWQuad& q, const UV& e)
     for (const TvVector* c : {&q.a, &q.b, &q.c, &q.d}) EXPECT_EQ(c->z, 0.0);
 }
 
-const Params kOneLevelFourSides = {{P::TREE_LEVELS, 1}, {P::TREE_SEGMENTS, 1}, {P::TREE_SIDES, 4},
-                                   {P::TREE_LENGTH, TvReal(100)}, {P::TREE_RADIUS, TvReal(10)}};
+const Params kOneLevelFourSides = {
+    {P::TREE_LEVELS, 1}, {P::TREE_SEGMENTS, 1}, {P::TREE_SIDES, 4}, {P::TREE_LENGTH, TvReal(100)}, {P::TREE_RADIUS, TvReal(10)}};
 
 TEST(Wood, OneLevelOfFourSidesIsARingAndACone)
 {
@@ -118,9 +118,14 @@ TEST(Wood, EveryLevelCarriesTheTextureOnceFromBottomToTop)
 TEST(Wood, TrunkWithoutBendRisesAlongTheAxisAndEndsInItsTip)
 {
     // The taper example of three halving levels: rings of radius 7, 3, 1 and the tip.
-    Grown g = Grow({{P::TREE_LEVELS, 3}, {P::TREE_SEGMENTS, 1}, {P::TREE_LENGTH, TvReal(70)},
-                    {P::TREE_LENGTH_FACTOR, TvReal(0.5)}, {P::TREE_RADIUS, TvReal(7)}, {P::TREE_SIDES, 8},
-                    {P::TREE_BRANCHES, 0}, {P::TREE_GRAVITY, TvReal(0.7)}});
+    Grown g = Grow({{P::TREE_LEVELS, 3},
+                    {P::TREE_SEGMENTS, 1},
+                    {P::TREE_LENGTH, TvReal(70)},
+                    {P::TREE_LENGTH_FACTOR, TvReal(0.5)},
+                    {P::TREE_RADIUS, TvReal(7)},
+                    {P::TREE_SIDES, 8},
+                    {P::TREE_BRANCHES, 0},
+                    {P::TREE_GRAVITY, TvReal(0.7)}});
     ASSERT_NE(g.wood, nullptr);
     ASSERT_EQ(g.wood->points().size(), 4u * 8u);
     const double heights[4] = {0, 70, 105, 122.5};
@@ -151,8 +156,8 @@ TEST(Wood, BendTurnsTheTrunkByItsTotalOverAllSegments)
 {
     const float bend = 0.6f;
     const int n = 8;
-    Grown g = Grow({{P::TREE_LEVELS, 3}, {P::TREE_SEGMENTS, 4}, {P::TREE_SIDES, n}, {P::TREE_BRANCHES, 0},
-                    {P::TREE_BEND_X, TvReal(bend)}});
+    Grown g = Grow(
+        {{P::TREE_LEVELS, 3}, {P::TREE_SEGMENTS, 4}, {P::TREE_SIDES, n}, {P::TREE_BRANCHES, 0}, {P::TREE_BEND_X, TvReal(bend)}});
     ASSERT_NE(g.wood, nullptr);
     const size_t rings = g.wood->points().size() / n;
     ASSERT_EQ(rings, 13u);
@@ -168,9 +173,14 @@ TEST(Wood, JitterMovesRingsInsideALevelButNotAtItsEnd)
     const float R = 10;
     const float J = 0.5f;
     const int n = 8;
-    Grown g = Grow({{P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 2}, {P::TREE_LENGTH, TvReal(100)},
-                    {P::TREE_LENGTH_FACTOR, TvReal(1)}, {P::TREE_RADIUS, TvReal(R)}, {P::TREE_SIDES, n},
-                    {P::TREE_BRANCHES, 0}, {P::TREE_JITTER, TvReal(J)}});
+    Grown g = Grow({{P::TREE_LEVELS, 2},
+                    {P::TREE_SEGMENTS, 2},
+                    {P::TREE_LENGTH, TvReal(100)},
+                    {P::TREE_LENGTH_FACTOR, TvReal(1)},
+                    {P::TREE_RADIUS, TvReal(R)},
+                    {P::TREE_SIDES, n},
+                    {P::TREE_BRANCHES, 0},
+                    {P::TREE_JITTER, TvReal(J)}});
     ASSERT_NE(g.wood, nullptr);
     ASSERT_EQ(g.wood->points().size(), 5u * n);
     // Ring k is the top of segment k - 1; segments 0 and 2 do not end a level.
@@ -210,10 +220,17 @@ TEST(Wood, MinRadiusAboveRadiusKeepsOnlyTheFirstRingAndTheLeaves)
 TEST(Branching, NotContinuousTrunkClosesAndForksIntoItsChildren)
 {
     const int n = 8;
-    Grown g = Grow({{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1}, {P::TREE_BRANCHES, 2},
-                    {P::TREE_SIDES, n}, {P::TREE_LENGTH, TvReal(100)}, {P::TREE_LENGTH_FACTOR, TvReal(0.5)},
-                    {P::TREE_RADIUS, TvReal(10)}, {P::TREE_RADIUS_FACTOR, TvReal(0.6)},
-                    {P::TREE_BRANCH_ANGLE, TvReal(0.5)}, {P::TREE_BRANCH_TWIST, TvReal(0.3)}});
+    Grown g = Grow({{P::TREE_CONTINUOUS, false},
+                    {P::TREE_LEVELS, 2},
+                    {P::TREE_SEGMENTS, 1},
+                    {P::TREE_BRANCHES, 2},
+                    {P::TREE_SIDES, n},
+                    {P::TREE_LENGTH, TvReal(100)},
+                    {P::TREE_LENGTH_FACTOR, TvReal(0.5)},
+                    {P::TREE_RADIUS, TvReal(10)},
+                    {P::TREE_RADIUS_FACTOR, TvReal(0.6)},
+                    {P::TREE_BRANCH_ANGLE, TvReal(0.5)},
+                    {P::TREE_BRANCH_TWIST, TvReal(0.3)}});
     ASSERT_NE(g.wood, nullptr);
     // Trunk: bottom ring, closing ring; each child: bottom ring of 4 x 8 sides clamped to 8, tip.
     ASSERT_EQ(g.wood->points().size(), 6u * n);
@@ -245,13 +262,13 @@ TEST(Branching, ChildSidesFollowTheRadiusWithinThreeAndTheTrunksSides)
         int expected;
     };
     const Case cases[] = {
-        {10, 1, 16, 10, 16},         // 64, held to the trunk's sides
-        {10, 0.1f, 16, 10, 6},       // 6.4, truncated
-        {10, 0.01f, 16, 10, 3},      // 0.64, raised to 3
-        {10, -1, 16, 10, 3},         // negative
-        {0, 1, 16, 0, 3},            // 0 / 0
-        {3e38f, 10, 16, 1, 3},       // the product overflows: no finite quotient
-        {10, 1, 0, 10, 3},           // a trunk without sides still gives children 3
+        {10, 1, 16, 10, 16},    // 64, held to the trunk's sides
+        {10, 0.1f, 16, 10, 6},  // 6.4, truncated
+        {10, 0.01f, 16, 10, 3}, // 0.64, raised to 3
+        {10, -1, 16, 10, 3},    // negative
+        {0, 1, 16, 0, 3},       // 0 / 0
+        {3e38f, 10, 16, 1, 3},  // the product overflows: no finite quotient
+        {10, 1, 0, 10, 3},      // a trunk without sides still gives children 3
         {10, 1, 2, 10, 3},
         {std::numeric_limits<float>::quiet_NaN(), 1, 16, 10, 3},
         {1e-30f, 1, 16, 1e-38f, 16}, // a finite quotient past the int range
@@ -266,8 +283,8 @@ TEST(Branching, ChildSidesFollowTheRadiusWithinThreeAndTheTrunksSides)
 // each of its two children, so that the children's side count shows.
 TEST(Branching, ChildRingsOfDegenerateRadiiHaveThreeSides)
 {
-    const Params fork = {{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1},
-                         {P::TREE_BRANCHES, 2},       {P::TREE_SIDES, 16}};
+    const Params fork = {
+        {P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1}, {P::TREE_BRANCHES, 2}, {P::TREE_SIDES, 16}};
     struct Case {
         const char* name;
         Params params;
@@ -291,8 +308,12 @@ TEST(Branching, ThinGrandchildrenGetThreeSides)
 {
     // Three levels, not continuous, radius factor 0.01: the children of the trunk have 16
     // sides (64 clamped), theirs 0.64 x T[1] / R raised to 3.
-    Grown g = Grow({{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 3}, {P::TREE_SEGMENTS, 1}, {P::TREE_BRANCHES, 2},
-                    {P::TREE_SIDES, 16}, {P::TREE_RADIUS_FACTOR, TvReal(0.01)}});
+    Grown g = Grow({{P::TREE_CONTINUOUS, false},
+                    {P::TREE_LEVELS, 3},
+                    {P::TREE_SEGMENTS, 1},
+                    {P::TREE_BRANCHES, 2},
+                    {P::TREE_SIDES, 16},
+                    {P::TREE_RADIUS_FACTOR, TvReal(0.01)}});
     ASSERT_NE(g.wood, nullptr);
     EXPECT_EQ(g.wood->points().size(), 2u * 16 + 2 * 2 * 16 + 4 * 2 * 3);
 }
@@ -304,9 +325,15 @@ TEST(Branching, QuadsWithoutAnyPointBeforeThemAreLeftOut)
     // The first child's quads would name points -3 ... -1 and are left out; its closing ring
     // is still emitted. The second child's quads join the ring emitted before them, as quads
     // always do.
-    Grown g = Grow({{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1}, {P::TREE_BRANCHES, 2},
-                    {P::TREE_SIDES, 0}, {P::TREE_LENGTH_FACTOR, TvReal(1)}, {P::TREE_RADIUS, TvReal(10)},
-                    {P::TREE_RADIUS_FACTOR, TvReal(-1)}, {P::TREE_MIN_RADIUS, TvReal(-5)}});
+    Grown g = Grow({{P::TREE_CONTINUOUS, false},
+                    {P::TREE_LEVELS, 2},
+                    {P::TREE_SEGMENTS, 1},
+                    {P::TREE_BRANCHES, 2},
+                    {P::TREE_SIDES, 0},
+                    {P::TREE_LENGTH_FACTOR, TvReal(1)},
+                    {P::TREE_RADIUS, TvReal(10)},
+                    {P::TREE_RADIUS_FACTOR, TvReal(-1)},
+                    {P::TREE_MIN_RADIUS, TvReal(-5)}});
     ASSERT_NE(g.wood, nullptr);
     ASSERT_EQ(g.wood->points().size(), 2u * 3u);
     ASSERT_EQ(g.wood->polygons().size(), 3u);
@@ -337,9 +364,14 @@ TEST(Branching, BareLevelsAndDepthLimitPruneContinuousTreesOnly)
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "bare " << c.bare_levels << " depth " << c.max_depth << " continuous "
                                         << c.continuous);
-        Grown g = Grow({{P::TREE_LEVELS, 3}, {P::TREE_SEGMENTS, 1}, {P::TREE_SIDES, 4}, {P::TREE_BRANCHES, 1},
-                        {P::TREE_LENGTH_FACTOR, TvReal(1)}, {P::TREE_RADIUS_FACTOR, TvReal(1)},
-                        {P::TREE_BARE_LEVELS, c.bare_levels}, {P::TREE_MAX_DEPTH, c.max_depth},
+        Grown g = Grow({{P::TREE_LEVELS, 3},
+                        {P::TREE_SEGMENTS, 1},
+                        {P::TREE_SIDES, 4},
+                        {P::TREE_BRANCHES, 1},
+                        {P::TREE_LENGTH_FACTOR, TvReal(1)},
+                        {P::TREE_RADIUS_FACTOR, TvReal(1)},
+                        {P::TREE_BARE_LEVELS, c.bare_levels},
+                        {P::TREE_MAX_DEPTH, c.max_depth},
                         {P::TREE_CONTINUOUS, c.continuous}});
         ASSERT_NE(g.wood, nullptr);
         EXPECT_EQ(g.wood->points().size(), c.points);
@@ -349,8 +381,8 @@ TEST(Branching, BareLevelsAndDepthLimitPruneContinuousTreesOnly)
 TEST(Branching, FullDropoutKeepsOnlyChildrenOfTheHighestTableValues)
 {
     // One fork of 100 children at segment 0: child j is kept when Z[j] - 2 x drop > -1.01.
-    const Params fork = {{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1},
-                         {P::TREE_BRANCHES, 100},     {P::TREE_SIDES, 4}};
+    const Params fork = {
+        {P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1}, {P::TREE_BRANCHES, 100}, {P::TREE_SIDES, 4}};
     struct Case {
         double drop;
         size_t children;
@@ -373,7 +405,7 @@ TEST(Branching, FullDropoutKeepsOnlyChildrenOfTheHighestTableValues)
 TEST(Branching, GravityPullsTiltedChildrenDown)
 {
     const Params fork = {{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 3},
-                         {P::TREE_BRANCHES, 3},       {P::TREE_SIDES, 6}, {P::TREE_BRANCH_ANGLE, TvReal(1.0)}};
+                         {P::TREE_BRANCHES, 3},       {P::TREE_SIDES, 6},  {P::TREE_BRANCH_ANGLE, TvReal(1.0)}};
     Grown light = Grow(fork);
     Grown heavy = Grow(With(fork, {{P::TREE_GRAVITY, TvReal(0.3)}}));
     ASSERT_NE(light.wood, nullptr);

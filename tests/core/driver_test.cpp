@@ -74,11 +74,17 @@ TEST(TaperTable, FallsWithTheLengthClimbed)
 {
     const TaperCase cases[] = {
         {"three levels halving",
-         {{P::TREE_LEVELS, 3}, {P::TREE_SEGMENTS, 1}, {P::TREE_LENGTH, TvReal(70)}, {P::TREE_LENGTH_FACTOR, TvReal(0.5)},
+         {{P::TREE_LEVELS, 3},
+          {P::TREE_SEGMENTS, 1},
+          {P::TREE_LENGTH, TvReal(70)},
+          {P::TREE_LENGTH_FACTOR, TvReal(0.5)},
           {P::TREE_RADIUS, TvReal(7)}},
          {7, 3, 1, 0, 0}},
         {"two levels of two segments",
-         {{P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 2}, {P::TREE_LENGTH, TvReal(100)}, {P::TREE_LENGTH_FACTOR, TvReal(0.5)},
+         {{P::TREE_LEVELS, 2},
+          {P::TREE_SEGMENTS, 2},
+          {P::TREE_LENGTH, TvReal(100)},
+          {P::TREE_LENGTH_FACTOR, TvReal(0.5)},
           {P::TREE_RADIUS, TvReal(10)}},
          {10, 6.6666665f, 3.333333f, 1.666667f, 0, 0}},
     };
@@ -92,8 +98,11 @@ TEST(TaperTable, FallsWithTheLengthClimbed)
 
 TEST(TaperTable, RootTableIsWrittenOnlyWithRootsEnabled)
 {
-    auto g = tolvo_test::GeneratorWith(With(PlainTree(), {{P::ROOT_ENABLE, true}, {P::ROOT_LEVELS, 2}, {P::ROOT_SEGMENTS, 1},
-                                                          {P::ROOT_LENGTH, TvReal(10)}, {P::ROOT_LENGTH_FACTOR, TvReal(1)},
+    auto g = tolvo_test::GeneratorWith(With(PlainTree(), {{P::ROOT_ENABLE, true},
+                                                          {P::ROOT_LEVELS, 2},
+                                                          {P::ROOT_SEGMENTS, 1},
+                                                          {P::ROOT_LENGTH, TvReal(10)},
+                                                          {P::ROOT_LENGTH_FACTOR, TvReal(1)},
                                                           {P::ROOT_RADIUS, TvReal(8)}}));
     ASSERT_NE(host::BuildGenerator(*g), nullptr);
     EXPECT_FLOAT_EQ(TolvoRoots.taper[0], 8);
@@ -236,11 +245,15 @@ const std::vector<TreeCase>& VariedTrees()
         {"init_roots", true, {{P::ROOT_ENABLE, true}}},
         {"fallbacks", false, {}},
         {"fallbacks_roots", false, {{P::ROOT_ENABLE, true}}},
-        {"tree_randomness", true,
-         {{P::TREE_RND_LENGTH, TvReal(0.3)}, {P::TREE_RND_ANGLE, TvReal(0.2)}, {P::TREE_RND_TWIST, TvReal(0.3)},
+        {"tree_randomness",
+         true,
+         {{P::TREE_RND_LENGTH, TvReal(0.3)},
+          {P::TREE_RND_ANGLE, TvReal(0.2)},
+          {P::TREE_RND_TWIST, TvReal(0.3)},
           {P::TREE_RND_DROP, TvReal(0.25)}}},
         {"heavy_branch_dropout", true, {{P::TREE_RND_DROP, TvReal(0.45)}, {P::TREE_BRANCHES, 5}}},
-        {"leaf_rings_with_dropout", true,
+        {"leaf_rings_with_dropout",
+         true,
          {{P::LEAF_COUNT, 7}, {P::LEAF_SEGMENTS, 5}, {P::LEAF_RND_DROP, TvReal(0.3)}, {P::LEAF_RND_TWIST, TvReal(0.5)}}},
         {"leaves_everywhere", true, {{P::LEAF_COUNT, 2}, {P::LEAF_SEGMENTS, 100}}},
         {"min_radius_cuts_thin_wood", true, {{P::TREE_MIN_RADIUS, TvReal(1.5)}}},
@@ -253,14 +266,20 @@ const std::vector<TreeCase>& VariedTrees()
         {"no_sides", true, {{P::TREE_SIDES, 0}}},
         {"negative_radius_factor", true, {{P::TREE_RADIUS_FACTOR, TvReal(-0.5)}, {P::TREE_MIN_RADIUS, TvReal(-2)}}},
         {"scale_by_radius", true, {{P::LEAF_SCALE_BY_RADIUS, true}, {P::LEAF_SEGMENTS, 3}, {P::LEAF_COUNT, 2}}},
-        {"roots_randomness", true,
-         {{P::ROOT_ENABLE, true}, {P::ROOT_RND_LENGTH, TvReal(0.3)}, {P::ROOT_RND_ANGLE, TvReal(0.2)},
-          {P::ROOT_RND_TWIST, TvReal(0.4)}, {P::ROOT_RND_DROP, TvReal(0.3)}}},
-        {"roots_continuous_bare", true,
+        {"roots_randomness",
+         true,
+         {{P::ROOT_ENABLE, true},
+          {P::ROOT_RND_LENGTH, TvReal(0.3)},
+          {P::ROOT_RND_ANGLE, TvReal(0.2)},
+          {P::ROOT_RND_TWIST, TvReal(0.4)},
+          {P::ROOT_RND_DROP, TvReal(0.3)}}},
+        {"roots_continuous_bare",
+         true,
          {{P::ROOT_ENABLE, true}, {P::ROOT_CONTINUOUS, true}, {P::ROOT_BARE_LEVELS, 1}, {P::ROOT_MAX_DEPTH, 3}}},
         {"roots_min_radius", true, {{P::ROOT_ENABLE, true}, {P::ROOT_MIN_RADIUS, TvReal(3)}}},
         {"roots_radius_zero", true, {{P::ROOT_ENABLE, true}, {P::ROOT_RADIUS, TvReal(0)}}},
-        {"roots_negative_factors", true,
+        {"roots_negative_factors",
+         true,
          {{P::ROOT_ENABLE, true}, {P::ROOT_RADIUS_FACTOR, TvReal(-1)}, {P::ROOT_MIN_RADIUS, TvReal(-4)}}},
         {"roots_one_segment", true, {{P::ROOT_ENABLE, true}, {P::ROOT_SEGMENTS, 1}, {P::ROOT_LEVELS, 6}}},
     };
@@ -343,7 +362,7 @@ TEST_P(EveryBuild, HandsOverTaggedObjectsFilledExactlyToSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, EveryBuild, ::testing::ValuesIn(VariedTrees()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Records the driver refuses
@@ -399,8 +418,7 @@ protected:
 
 TEST_F(RefusedRecords, SidesOutsideTheRingBuffer)
 {
-    for (int sides : {65, 1000, INT_MAX, -1, INT_MIN})
-        ExpectRefused({"sides", [sides] { Tolvo.TREE_SIDES = sides; }});
+    for (int sides : {65, 1000, INT_MAX, -1, INT_MIN}) ExpectRefused({"sides", [sides] { Tolvo.TREE_SIDES = sides; }});
     ExpectBuilt({"64 sides", [] { Tolvo.TREE_SIDES = 64; }});
     ExpectBuilt({"0 sides", [] { Tolvo.TREE_SIDES = 0; }});
 }
@@ -413,8 +431,8 @@ struct SegmentCase {
 // Products past the taper table, products that wrap to a small number in 32 bits, negative
 // levels, and products below -INT_MAX, whose N - 1 would not fit.
 const SegmentCase kBadSegments[] = {
-    {1601, 1}, {41, 40}, {1, 1601}, {1 << 20, 1 << 12}, {1 << 16, 1 << 16}, {(1 << 30) + 1, 4}, {-1, 4},
-    {-4, -400}, {-1, 0}, {INT_MIN, 1}, {INT_MAX, INT_MAX}, {1, INT_MIN}, {2, -(1 << 30)}, {INT_MAX, -2},
+    {1601, 1},  {41, 40}, {1, 1601},    {1 << 20, 1 << 12}, {1 << 16, 1 << 16}, {(1 << 30) + 1, 4}, {-1, 4},
+    {-4, -400}, {-1, 0},  {INT_MIN, 1}, {INT_MAX, INT_MAX}, {1, INT_MIN},       {2, -(1 << 30)},    {INT_MAX, -2},
 };
 
 // No segment index at all: segments of 0 or fewer, or no levels.

@@ -50,8 +50,7 @@ void ExpectPolygons(const json& expected, const host::PolygonObject& mesh, const
         const int32_t got[4] = {p.a, p.b, p.c, p.d};
         for (int k = 0; k < 4; ++k)
             if (got[k] != expected[i][k].get<int32_t>() && reported++ < 5)
-                ADD_FAILURE() << what << " polygon " << i << " corner " << k << ": " << got[k] << " expected "
-                              << expected[i][k];
+                ADD_FAILURE() << what << " polygon " << i << " corner " << k << ": " << got[k] << " expected " << expected[i][k];
     }
 }
 
@@ -68,8 +67,8 @@ void ExpectUVW(const json& expected, const host::PolygonObject& mesh, const std:
             const double got[3] = {corners[c].x, corners[c].y, corners[c].z};
             for (int k = 0; k < 3; ++k)
                 if (std::fabs(got[k] - expected[i][c][k].get<double>()) > 1e-4 && reported++ < 5)
-                    ADD_FAILURE() << what << " UVW " << i << " corner " << c << " axis " << k << ": " << got[k]
-                                  << " expected " << expected[i][c][k];
+                    ADD_FAILURE() << what << " UVW " << i << " corner " << c << " axis " << k << ": " << got[k] << " expected "
+                                  << expected[i][c][k];
         }
     }
 }
@@ -136,6 +135,6 @@ TEST_P(GoldenTree, MatchesReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(References, GoldenTree, ::testing::ValuesIn(tolvo_test::GoldenNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 } // namespace

@@ -18,10 +18,10 @@
 namespace {
 
 namespace P = Otolvo;
+using tolvo_test::Grow;
 using tolvo_test::Params;
 using tolvo_test::PlainTree;
 using tolvo_test::With;
-using tolvo_test::Grow;
 using Grown = tolvo_test::GrownTree;
 
 // A leaf shape that shows its frame: point 0 is the attachment point, points 1, 2 and 3 lie
@@ -101,9 +101,9 @@ TEST(Leaves, NoneWhenTheCountIsZero)
 
 // A trunk of two levels of three segments, 15 high each, radius 10 falling evenly to 0, with
 // leaves on the segment below the tip (index 4, which ends no level) and on the tip.
-const Params kLeafyTrunk = {{P::TREE_LEVELS, 2},          {P::TREE_SEGMENTS, 3},       {P::TREE_LENGTH, TvReal(45)},
-                            {P::TREE_LENGTH_FACTOR, TvReal(1)}, {P::TREE_RADIUS, TvReal(10)}, {P::TREE_SIDES, 6},
-                            {P::TREE_BRANCHES, 0},        {P::LEAF_SEGMENTS, 1}};
+const Params kLeafyTrunk = {
+    {P::TREE_LEVELS, 2},          {P::TREE_SEGMENTS, 3}, {P::TREE_LENGTH, TvReal(45)}, {P::TREE_LENGTH_FACTOR, TvReal(1)},
+    {P::TREE_RADIUS, TvReal(10)}, {P::TREE_SIDES, 6},    {P::TREE_BRANCHES, 0},        {P::LEAF_SEGMENTS, 1}};
 
 TEST(Leaves, RingLeavesLieInTheRingPlanePointingOutward)
 {
@@ -114,8 +114,7 @@ TEST(Leaves, RingLeavesLieInTheRingPlanePointingOutward)
     };
     for (const Case c : {Case{5, 0.0f}, Case{5, 0.4f}, Case{2, -1.0f}, Case{1, 0.0f}}) {
         SCOPED_TRACE(testing::Message() << c.K << " leaves, twist " << c.twist);
-        Grown g = Grow(With(kLeafyTrunk, {{P::LEAF_COUNT, c.K}, {P::LEAF_TWIST, TvReal(c.twist)},
-                                          {P::TREE_JITTER, TvReal(J)}}),
+        Grown g = Grow(With(kLeafyTrunk, {{P::LEAF_COUNT, c.K}, {P::LEAF_TWIST, TvReal(c.twist)}, {P::TREE_JITTER, TvReal(J)}}),
                        FrameShape());
         ASSERT_NE(g.leaves, nullptr);
         ASSERT_EQ(g.leaves->points().size(), 4u * (c.K + 1));
@@ -175,7 +174,7 @@ TEST(Leaves, DropoutKeepsLeafZeroAndLeavesOfTheHighestTableValues)
 {
     // 100 leaves on index 14 of a 16-index trunk: leaf i reads Z[14 + i], so with full dropout
     // only leaf 0 and leaves 59 (0.993) and 77 (0.995) remain, besides the tip leaf.
-    const Params trunk = {{P::TREE_LEVELS, 4}, {P::TREE_SEGMENTS, 4}, {P::TREE_LENGTH_FACTOR, TvReal(1)},
+    const Params trunk = {{P::TREE_LEVELS, 4},   {P::TREE_SEGMENTS, 4}, {P::TREE_LENGTH_FACTOR, TvReal(1)},
                           {P::TREE_BRANCHES, 0}, {P::LEAF_SEGMENTS, 1}, {P::LEAF_COUNT, 100}};
     Grown all = Grow(With(trunk, {{P::LEAF_RND_DROP, TvReal(0)}}), FrameShape());
     ASSERT_NE(all.leaves, nullptr);
@@ -201,9 +200,15 @@ TEST(Leaves, ScaleFollowsTheTrunkTaperAtTheirIndex)
     // Two levels of one segment, equally long: T = 10, 5, 0. The trunk carries a ring leaf at
     // index 0; its two children end at index 1 with tip leaves of scale T[1] / R = 1/2,
     // whatever their own radius factor.
-    const Params fork = {{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1},
-                         {P::TREE_BRANCHES, 2},       {P::TREE_LENGTH_FACTOR, TvReal(1)}, {P::TREE_RADIUS, TvReal(10)},
-                         {P::TREE_RADIUS_FACTOR, TvReal(0.3)}, {P::LEAF_SEGMENTS, 1}, {P::LEAF_SIZE, TvReal(2)},
+    const Params fork = {{P::TREE_CONTINUOUS, false},
+                         {P::TREE_LEVELS, 2},
+                         {P::TREE_SEGMENTS, 1},
+                         {P::TREE_BRANCHES, 2},
+                         {P::TREE_LENGTH_FACTOR, TvReal(1)},
+                         {P::TREE_RADIUS, TvReal(10)},
+                         {P::TREE_RADIUS_FACTOR, TvReal(0.3)},
+                         {P::LEAF_SEGMENTS, 1},
+                         {P::LEAF_SIZE, TvReal(2)},
                          {P::LEAF_STRETCH, TvReal(3)}};
     struct Case {
         bool by_radius;

@@ -17,10 +17,10 @@
 namespace {
 
 namespace P = Otolvo;
+using tolvo_test::Grow;
 using tolvo_test::Params;
 using tolvo_test::PlainTree;
 using tolvo_test::With;
-using tolvo_test::Grow;
 using Grown = tolvo_test::GrownTree;
 using tolvo_test::Centroid;
 using tolvo_test::Distance;
@@ -45,17 +45,25 @@ void ExpectSamePoints(const host::PolygonObject& a, const host::PolygonObject& b
 
 // Three first roots of one segment below a tree of two levels: the case the numbers of the
 // root system are easiest to follow in.
-const Params kThreeRoots = {{P::TREE_LEVELS, 2},         {P::ROOT_ENABLE, true},    {P::ROOT_LEVELS, 2},
-                            {P::ROOT_SEGMENTS, 1},       {P::ROOT_BRANCHES, 3},     {P::ROOT_CONTINUOUS, false},
-                            {P::ROOT_MIN_RADIUS, TvReal(0)}, {P::ROOT_RADIUS, TvReal(45)}, {P::TREE_SIDES, 16},
+const Params kThreeRoots = {{P::TREE_LEVELS, 2},
+                            {P::ROOT_ENABLE, true},
+                            {P::ROOT_LEVELS, 2},
+                            {P::ROOT_SEGMENTS, 1},
+                            {P::ROOT_BRANCHES, 3},
+                            {P::ROOT_CONTINUOUS, false},
+                            {P::ROOT_MIN_RADIUS, TvReal(0)},
+                            {P::ROOT_RADIUS, TvReal(45)},
+                            {P::TREE_SIDES, 16},
                             {P::ROOT_OFFSET, TvReal(7)}};
 
 TEST(Roots, DisabledOrStemOnlyLeaveTheWoodToTheTree)
 {
     Grown tree = Grow(With(kThreeRoots, {{P::ROOT_ENABLE, false}}));
     ASSERT_NE(tree.wood, nullptr);
-    const Params cases[] = {{{P::ROOT_ENABLE, false}, {P::ROOT_LEVELS, 3}}, {{P::ROOT_LEVELS, 1}},
-                            {{P::ROOT_LEVELS, 1}, {P::ROOT_CONTINUOUS, true}}, {{P::ROOT_LEVELS, 0}}};
+    const Params cases[] = {{{P::ROOT_ENABLE, false}, {P::ROOT_LEVELS, 3}},
+                            {{P::ROOT_LEVELS, 1}},
+                            {{P::ROOT_LEVELS, 1}, {P::ROOT_CONTINUOUS, true}},
+                            {{P::ROOT_LEVELS, 0}}};
     for (const Params& roots : cases) {
         Grown g = Grow(With(kThreeRoots, roots));
         ASSERT_NE(g.wood, nullptr);
@@ -115,9 +123,8 @@ TEST(Roots, QuadsFaceOutwardLikeTheTrees)
 
 TEST(Roots, DepthLimitLeavesATapRootOrNothing)
 {
-    const Params tap = {{P::ROOT_ENABLE, true}, {P::ROOT_CONTINUOUS, true}, {P::ROOT_LEVELS, 4},
-                        {P::ROOT_SEGMENTS, 2},  {P::ROOT_BRANCHES, 3},      {P::TREE_SIDES, 6},
-                        {P::ROOT_OFFSET, TvReal(-3)}};
+    const Params tap = {{P::ROOT_ENABLE, true}, {P::ROOT_CONTINUOUS, true}, {P::ROOT_LEVELS, 4},         {P::ROOT_SEGMENTS, 2},
+                        {P::ROOT_BRANCHES, 3},  {P::TREE_SIDES, 6},         {P::ROOT_OFFSET, TvReal(-3)}};
     Grown tree = Grow(With(tap, {{P::ROOT_ENABLE, false}}));
     Grown none = Grow(With(tap, {{P::ROOT_MAX_DEPTH, 0}}));
     ASSERT_NE(none.wood, nullptr);
@@ -146,10 +153,17 @@ TEST(Roots, TapRootKeepsTheStemLengthUntilAfterTheThirdLevel)
     // ends of levels 2 and 3, and f L / 2 in level 4.
     const float L = 40;
     const float f = 0.5f;
-    const Params tap = {{P::ROOT_ENABLE, true},  {P::ROOT_CONTINUOUS, true},  {P::ROOT_LEVELS, 4},
-                        {P::ROOT_SEGMENTS, 2},   {P::ROOT_BRANCHES, 1},       {P::ROOT_MAX_DEPTH, 2},
-                        {P::ROOT_LENGTH, TvReal(L)}, {P::ROOT_LENGTH_FACTOR, TvReal(f)},
-                        {P::ROOT_RADIUS_FACTOR, TvReal(0.8)}, {P::ROOT_RADIUS, TvReal(10)}, {P::TREE_SIDES, 4},
+    const Params tap = {{P::ROOT_ENABLE, true},
+                        {P::ROOT_CONTINUOUS, true},
+                        {P::ROOT_LEVELS, 4},
+                        {P::ROOT_SEGMENTS, 2},
+                        {P::ROOT_BRANCHES, 1},
+                        {P::ROOT_MAX_DEPTH, 2},
+                        {P::ROOT_LENGTH, TvReal(L)},
+                        {P::ROOT_LENGTH_FACTOR, TvReal(f)},
+                        {P::ROOT_RADIUS_FACTOR, TvReal(0.8)},
+                        {P::ROOT_RADIUS, TvReal(10)},
+                        {P::TREE_SIDES, 4},
                         {P::ROOT_BRANCH_ANGLE, TvReal(0.6)}};
     Grown tree = Grow(With(tap, {{P::ROOT_ENABLE, false}}));
     Grown g = Grow(tap);
@@ -175,8 +189,11 @@ TEST(Roots, TapRootKeepsTheStemLengthUntilAfterTheThirdLevel)
 
 TEST(Roots, OffsetMovesEveryRootPointAlongYOnly)
 {
-    const Params roots = {{P::ROOT_ENABLE, true}, {P::ROOT_RND_LENGTH, TvReal(0.3)}, {P::ROOT_RND_TWIST, TvReal(0.5)},
-                          {P::ROOT_JITTER, TvReal(0.3)}, {P::ROOT_BEND_X, TvReal(0.4)}};
+    const Params roots = {{P::ROOT_ENABLE, true},
+                          {P::ROOT_RND_LENGTH, TvReal(0.3)},
+                          {P::ROOT_RND_TWIST, TvReal(0.5)},
+                          {P::ROOT_JITTER, TvReal(0.3)},
+                          {P::ROOT_BEND_X, TvReal(0.4)}};
     Grown base = Grow(roots, nullptr, true);
     Grown moved = Grow(With(roots, {{P::ROOT_OFFSET, TvReal(12.5)}}), nullptr, true);
     ASSERT_NE(base.wood, nullptr);
@@ -200,8 +217,8 @@ TEST(Roots, OffsetMovesEveryRootPointAlongYOnly)
 
 TEST(Roots, PositiveGravityPullsTiltedRootsDownButNotTheTapRoot)
 {
-    const Params spread = With(kThreeRoots, {{P::ROOT_LEVELS, 3}, {P::ROOT_SEGMENTS, 3}, {P::ROOT_BRANCHES, 1},
-                                             {P::ROOT_SPREAD_ANGLE, TvReal(1.2)}});
+    const Params spread = With(
+        kThreeRoots, {{P::ROOT_LEVELS, 3}, {P::ROOT_SEGMENTS, 3}, {P::ROOT_BRANCHES, 1}, {P::ROOT_SPREAD_ANGLE, TvReal(1.2)}});
     Grown light = Grow(spread);
     Grown heavy = Grow(With(spread, {{P::ROOT_GRAVITY, TvReal(0.3)}}));
     ASSERT_NE(light.wood, nullptr);

@@ -32,9 +32,15 @@ uint64_t DigestOf(const Params& params)
 // A tree that uses every kind of variation: branch and leaf amounts, dropout, jitter, roots.
 Params Varied(int32_t seed)
 {
-    return {{P::TREE_RND_LENGTH, TvReal(0.3)}, {P::TREE_RND_ANGLE, TvReal(0.2)}, {P::TREE_RND_TWIST, TvReal(0.3)},
-            {P::TREE_RND_DROP, TvReal(0.25)}, {P::LEAF_RND_DROP, TvReal(0.3)}, {P::LEAF_SEGMENTS, 2},
-            {P::ROOT_ENABLE, true}, {P::ROOT_RND_LENGTH, TvReal(0.3)}, {P::TREE_SEED, seed}};
+    return {{P::TREE_RND_LENGTH, TvReal(0.3)},
+            {P::TREE_RND_ANGLE, TvReal(0.2)},
+            {P::TREE_RND_TWIST, TvReal(0.3)},
+            {P::TREE_RND_DROP, TvReal(0.25)},
+            {P::LEAF_RND_DROP, TvReal(0.3)},
+            {P::LEAF_SEGMENTS, 2},
+            {P::ROOT_ENABLE, true},
+            {P::ROOT_RND_LENGTH, TvReal(0.3)},
+            {P::TREE_SEED, seed}};
 }
 
 TEST(SeededTable, IsPinnedAndReadsAsThousandthsWithinPlusMinusOne)

@@ -15,7 +15,7 @@ namespace tolvo_test {
 std::unique_ptr<host::PolygonObject> FrameLeaf();
 
 struct LeafFrame {
-    TvVector origin; // the attachment point
+    TvVector origin;     // the attachment point
     TvVector v1, v2, v3; // the leaf's own axes; v2 is the direction it points in
 };
 

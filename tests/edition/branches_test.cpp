@@ -60,10 +60,11 @@ TEST_P(RingOffset, IsTheRadiusTimesTheTableTimesTheJitterAQuarterOfItInTheOlderE
     const JitterCase& c = GetParam();
     constexpr int kSides = 8, kSegments = 4, kLevels = 2;
     constexpr double kRadius = 10;
-    auto g = tolvo_test::GeneratorWith(With(tolvo_test::PlainTree(),
-                                            {{ID::TREE_LEVELS, int32_t{kLevels}}, {ID::TREE_SEGMENTS, int32_t{kSegments}},
-                                             {ID::TREE_SIDES, int32_t{kSides}}, {ID::TREE_RADIUS, TvReal(kRadius)},
-                                             {ID::TREE_BRANCHES, int32_t{0}}}));
+    auto g = tolvo_test::GeneratorWith(With(tolvo_test::PlainTree(), {{ID::TREE_LEVELS, int32_t{kLevels}},
+                                                                      {ID::TREE_SEGMENTS, int32_t{kSegments}},
+                                                                      {ID::TREE_SIDES, int32_t{kSides}},
+                                                                      {ID::TREE_RADIUS, TvReal(kRadius)},
+                                                                      {ID::TREE_BRANCHES, int32_t{0}}}));
     if (c.jitter) host::SetParameter(*g, ID::TREE_JITTER, TvReal(*c.jitter));
     else host::RemoveParameter(*g, ID::TREE_JITTER);
     const host::PolygonObject* wood = tolvo_test::FindWood(host::BuildGenerator(*g));
@@ -86,18 +87,25 @@ TEST_P(RingOffset, IsTheRadiusTimesTheTableTimesTheJitterAQuarterOfItInTheOlderE
 INSTANTIATE_TEST_SUITE_P(Jitter, RingOffset,
                          ::testing::Values(JitterCase{"Half", 0.5f, 0.5}, JitterCase{"Two", 2.0f, 2.0},
                                            JitterCase{"Absent", std::nullopt, kOlder ? 0.2 : 0.8}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // Three levels of one segment, 10, 5 and 2.5 long; the trunk starts branches only at the end of level 2, three of
 // them, tilted by 0.5 and twisted by 0.3, and they grow no branches of their own. Every tip
 // carries one leaf that points along its branch: first the trunk's, then child 1, 2 and 3.
 Params ChildrenAtTheEndOfLevelTwo()
 {
-    return With(tolvo_test::PlainTree(),
-                {{ID::TREE_LEVELS, int32_t{3}}, {ID::TREE_SEGMENTS, int32_t{1}}, {ID::TREE_SIDES, int32_t{6}},
-                 {ID::TREE_BRANCHES, int32_t{3}}, {ID::TREE_BARE_LEVELS, int32_t{1}}, {ID::TREE_MAX_DEPTH, int32_t{2}},
-                 {ID::TREE_BRANCH_ANGLE, 0.5f}, {ID::TREE_BRANCH_TWIST, 0.3f}, {ID::TREE_LENGTH, 10.0f},
-                 {ID::TREE_LENGTH_FACTOR, 0.5f}, {ID::TREE_RADIUS_FACTOR, 0.8f}, {ID::LEAF_COUNT, int32_t{1}}});
+    return With(tolvo_test::PlainTree(), {{ID::TREE_LEVELS, int32_t{3}},
+                                          {ID::TREE_SEGMENTS, int32_t{1}},
+                                          {ID::TREE_SIDES, int32_t{6}},
+                                          {ID::TREE_BRANCHES, int32_t{3}},
+                                          {ID::TREE_BARE_LEVELS, int32_t{1}},
+                                          {ID::TREE_MAX_DEPTH, int32_t{2}},
+                                          {ID::TREE_BRANCH_ANGLE, 0.5f},
+                                          {ID::TREE_BRANCH_TWIST, 0.3f},
+                                          {ID::TREE_LENGTH, 10.0f},
+                                          {ID::TREE_LENGTH_FACTOR, 0.5f},
+                                          {ID::TREE_RADIUS_FACTOR, 0.8f},
+                                          {ID::LEAF_COUNT, int32_t{1}}});
 }
 
 std::unique_ptr<host::Object> Grow(const Params& params)
@@ -163,8 +171,7 @@ TEST_P(ChildDropout, LeavesOutChildrenOnlyInTheNewerEdition)
 
 // The children at the end of level 2 read the table at 2, 3 and 4: 0.906, -0.951 and 0.829.
 INSTANTIATE_TEST_SUITE_P(Drop, ChildDropout,
-                         ::testing::Values(DropCase{0.0f, 4}, DropCase{0.5f, kOlder ? 4u : 3u},
-                                           DropCase{1.0f, kOlder ? 4u : 1u}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         ::testing::Values(DropCase{0.0f, 4}, DropCase{0.5f, kOlder ? 4u : 3u}, DropCase{1.0f, kOlder ? 4u : 1u}),
+                         [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 } // namespace

@@ -32,10 +32,14 @@ static_assert(std::is_same_v<decltype(TvVector::x), float>, "the older edition's
 // tip leaf: four leaves.
 Params SmallTree()
 {
-    return With(tolvo_test::PlainTree(),
-                {{ID::TREE_LEVELS, int32_t{1}}, {ID::TREE_SEGMENTS, int32_t{2}}, {ID::TREE_SIDES, int32_t{6}},
-                 {ID::TREE_BRANCHES, int32_t{0}}, {ID::LEAF_SEGMENTS, int32_t{1}}, {ID::LEAF_COUNT, int32_t{3}},
-                 {ID::TREE_LENGTH, 50.0f}, {ID::TREE_RADIUS, 4.0f}});
+    return With(tolvo_test::PlainTree(), {{ID::TREE_LEVELS, int32_t{1}},
+                                          {ID::TREE_SEGMENTS, int32_t{2}},
+                                          {ID::TREE_SIDES, int32_t{6}},
+                                          {ID::TREE_BRANCHES, int32_t{0}},
+                                          {ID::LEAF_SEGMENTS, int32_t{1}},
+                                          {ID::LEAF_COUNT, int32_t{3}},
+                                          {ID::TREE_LENGTH, 50.0f},
+                                          {ID::TREE_RADIUS, 4.0f}});
 }
 
 // A leaf shape without UVs spanning x and y from 0 to 10, one corner at (9, 9): its planar u
@@ -108,9 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, BuildRequest,
                          ::testing::Values(FlagCase{"None", 0}, FlagCase{"OtherLowBits", 0x0F}, FlagCase{"NextBit", 0x20},
                                            FlagCase{"AllButTheGoAhead", ~uint32_t{TV_HH_FLAG_BUILD}},
                                            FlagCase{"GoAhead", TV_HH_FLAG_BUILD},
-                                           FlagCase{"GoAheadAndOthers", TV_HH_FLAG_BUILD | 0x01},
-                                           FlagCase{"All", ~uint32_t{0}}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                                           FlagCase{"GoAheadAndOthers", TV_HH_FLAG_BUILD | 0x01}, FlagCase{"All", ~uint32_t{0}}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(Phong, IsEightyDegreesInTheHostsPrecision)
 {

@@ -75,16 +75,15 @@ TEST(OlderCommandLine, RefusesEveryParameterOfTheNewerEditionFromSetAndFromAPara
 // parameters.
 TEST(OtherEditionsParameter, IsNamedWithTheGroupsThisEditionLacks)
 {
-    const char* const text =
-        "DESCRIPTION Otest\n"
-        "GROUP main \"Main\"\n"
-        "LONG 1 EVERYWHERE LABEL \"Everywhere\" HELP \"Both.\"\n"
-        "GROUP roots \"Roots\"\n"
-        "BOOL 2 GROWS_ROOTS EDITION 2.00 LABEL \"Roots\" HELP \"Newer.\"\n"
-        "GROUP chance \"Randomness\"\n"
-        "REAL 3 CHANCE EDITION 2.00 LABEL \"Chance\" HELP \"Newer.\"\n"
-        "GROUP legacy \"Legacy\"\n"
-        "REAL 4 OLD_WAY EDITION 1.20 LABEL \"Old way\" HELP \"Older.\"\n";
+    const char* const text = "DESCRIPTION Otest\n"
+                             "GROUP main \"Main\"\n"
+                             "LONG 1 EVERYWHERE LABEL \"Everywhere\" HELP \"Both.\"\n"
+                             "GROUP roots \"Roots\"\n"
+                             "BOOL 2 GROWS_ROOTS EDITION 2.00 LABEL \"Roots\" HELP \"Newer.\"\n"
+                             "GROUP chance \"Randomness\"\n"
+                             "REAL 3 CHANCE EDITION 2.00 LABEL \"Chance\" HELP \"Newer.\"\n"
+                             "GROUP legacy \"Legacy\"\n"
+                             "REAL 4 OLD_WAY EDITION 1.20 LABEL \"Old way\" HELP \"Older.\"\n";
     std::string error;
     const auto d = host::ParseDescription(text, "test.res", host::HostEdition(), &error);
     ASSERT_TRUE(d) << error;

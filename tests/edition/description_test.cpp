@@ -7,14 +7,13 @@
 
 namespace {
 
-const char* const kText =
-    "DESCRIPTION Otest\n"
-    "GROUP main \"Main\"\n"
-    "LONG 1 EVERYWHERE LABEL \"Everywhere\" HELP \"Both editions.\"\n"
-    "GROUP newer \"Roots\"\n"
-    "BOOL 2 ONLY_NEWER EDITION 2.00 LABEL \"Newer\" HELP \"The newer edition only.\"\n"
-    "GROUP older \"Old things\"\n"
-    "REAL 3 ONLY_OLDER EDITION 1.20 LABEL \"Older\" HELP \"The older edition only.\"\n";
+const char* const kText = "DESCRIPTION Otest\n"
+                          "GROUP main \"Main\"\n"
+                          "LONG 1 EVERYWHERE LABEL \"Everywhere\" HELP \"Both editions.\"\n"
+                          "GROUP newer \"Roots\"\n"
+                          "BOOL 2 ONLY_NEWER EDITION 2.00 LABEL \"Newer\" HELP \"The newer edition only.\"\n"
+                          "GROUP older \"Old things\"\n"
+                          "REAL 3 ONLY_OLDER EDITION 1.20 LABEL \"Older\" HELP \"The older edition only.\"\n";
 
 struct ViewCase {
     const char* edition;
@@ -51,6 +50,6 @@ TEST_P(EditionView, KeepsTheOtherEditionsParametersApart)
 INSTANTIATE_TEST_SUITE_P(Editions, EditionView,
                          ::testing::Values(ViewCase{"1.20", "ONLY_OLDER", "ONLY_NEWER", "2.00"},
                                            ViewCase{"2.00", "ONLY_NEWER", "ONLY_OLDER", "1.20"}),
-                         [](const auto& info) { return info.index == 0 ? std::string("Older") : std::string("Newer"); });
+                         [](const auto& test) { return test.index == 0 ? std::string("Older") : std::string("Newer"); });
 
 } // namespace

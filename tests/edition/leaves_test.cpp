@@ -36,11 +36,14 @@ constexpr int32_t kLeafDropId = 4027;
 constexpr int kRingLeaves = 3;
 Params LeafyTrunk(const Params& more = {})
 {
-    return With(With(tolvo_test::PlainTree(),
-                     {{ID::TREE_LEVELS, int32_t{1}}, {ID::TREE_SEGMENTS, int32_t{4}}, {ID::TREE_SIDES, int32_t{6}},
-                      {ID::TREE_LENGTH, 10.0f}, {ID::TREE_RADIUS, 1.0f},
-                      {ID::TREE_BRANCHES, int32_t{0}}, {ID::LEAF_SEGMENTS, int32_t{2}},
-                      {ID::LEAF_COUNT, int32_t{kRingLeaves}}}),
+    return With(With(tolvo_test::PlainTree(), {{ID::TREE_LEVELS, int32_t{1}},
+                                               {ID::TREE_SEGMENTS, int32_t{4}},
+                                               {ID::TREE_SIDES, int32_t{6}},
+                                               {ID::TREE_LENGTH, 10.0f},
+                                               {ID::TREE_RADIUS, 1.0f},
+                                               {ID::TREE_BRANCHES, int32_t{0}},
+                                               {ID::LEAF_SEGMENTS, int32_t{2}},
+                                               {ID::LEAF_COUNT, int32_t{kRingLeaves}}}),
                 more);
 }
 
@@ -85,7 +88,7 @@ TEST_P(RingOfLeaves, TurnsByTheTwistAsTheEditionSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Twist, RingOfLeaves, ::testing::Values(0.0f, 0.5f, -1.2f),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 // The tip leaf: without spin and tilt it is the branch's own frame, exactly. LEAF_ROTATION
 // spins it about its own axis in both editions; LEAF_ANGLE tilts it in the older edition,
@@ -128,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, TipLeaf,
                          ::testing::Values(TipCase{"NeitherSpunNorTilted", 0.0f, 0.0f}, TipCase{"Spun", 0.6f, 0.0f},
                                            TipCase{"Tilted", 0.0f, 0.4f}, TipCase{"TiltedBack", 0.0f, -0.7f},
                                            TipCase{"SpunAndTilted", 0.6f, 0.4f}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // Ring leaves are tilted by LEAF_ANGLE in both editions: out of the ring's plane, toward the
 // branch's growth.
@@ -162,8 +165,7 @@ TEST_P(LeafDropout, LeavesOutLeavesOnlyInTheNewerEdition)
 // Leaf i of the ring on segment s reads the table at s + i: for leaves 1 and 2 of segment 1 at
 // 2 and 3 (0.906, -0.951), of segment 2 at 3 and 4 (-0.951, 0.829).
 INSTANTIATE_TEST_SUITE_P(Drop, LeafDropout,
-                         ::testing::Values(DropCase{0.0f, 7}, DropCase{0.5f, kOlder ? 7u : 5u},
-                                           DropCase{1.0f, kOlder ? 7u : 3u}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         ::testing::Values(DropCase{0.0f, 7}, DropCase{0.5f, kOlder ? 7u : 5u}, DropCase{1.0f, kOlder ? 7u : 3u}),
+                         [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 } // namespace

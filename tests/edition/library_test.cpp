@@ -102,13 +102,13 @@ TEST_P(RegisteredName, ComesFromTheStringTheEditionNames)
     EXPECT_EQ(type->name, *expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, RegisteredName,
-    ::testing::Values(NameCase{"Both", "10011 \"Generic\"\n1022262 \"Baum\"\n", "Baum", "Generic"},
-                      NameCase{"UnderThePluginIdOnly", "1022262 \"Baum\"\n", "Baum", std::nullopt},
-                      NameCase{"Under10011Only", "10011 \"Generic\"\n", std::nullopt, "Generic"},
-                      NameCase{"UnderThePluginIdEmpty", "10011 \"Generic\"\n1022262 \"\"\n", std::nullopt, "Generic"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Strings, RegisteredName,
+                         ::testing::Values(NameCase{"Both", "10011 \"Generic\"\n1022262 \"Baum\"\n", "Baum", "Generic"},
+                                           NameCase{"UnderThePluginIdOnly", "1022262 \"Baum\"\n", "Baum", std::nullopt},
+                                           NameCase{"Under10011Only", "10011 \"Generic\"\n", std::nullopt, "Generic"},
+                                           NameCase{"UnderThePluginIdEmpty", "10011 \"Generic\"\n1022262 \"\"\n", std::nullopt,
+                                                    "Generic"}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // Through the library: the version text of the edition, and the older edition's answer to a
 // request without the host's go-ahead.

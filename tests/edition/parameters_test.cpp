@@ -130,8 +130,10 @@ TEST(OlderFallbacks, AnEmptyContainerBuildsWithTheOlderFallbacks)
 // trunk alone, two levels of two segments: its tip is at 1.71 times the length.
 Params TrunkOfLength(float length)
 {
-    return With(tolvo_test::PlainTree(), {{ID::TREE_LENGTH, length}, {ID::TREE_SIDES, int32_t{6}},
-                                          {ID::TREE_LEVELS, int32_t{2}}, {ID::TREE_SEGMENTS, int32_t{2}},
+    return With(tolvo_test::PlainTree(), {{ID::TREE_LENGTH, length},
+                                          {ID::TREE_SIDES, int32_t{6}},
+                                          {ID::TREE_LEVELS, int32_t{2}},
+                                          {ID::TREE_SEGMENTS, int32_t{2}},
                                           {ID::TREE_BRANCHES, int32_t{0}}});
 }
 
@@ -186,9 +188,9 @@ class OlderEnabling : public ::testing::TestWithParam<EnablingCase> {};
 TEST_P(OlderEnabling, FollowsTheLastBuild)
 {
     const EnablingCase& c = GetParam();
-    auto g = GeneratorWith(With(tolvo_test::PlainTree(), {{ID::TREE_LEVELS, int32_t{1}},
-                                                          {ID::TREE_CONTINUOUS, c.continuous},
-                                                          {ID::LEAF_SEGMENTS, c.leaf_segments}}));
+    auto g = GeneratorWith(
+        With(tolvo_test::PlainTree(),
+             {{ID::TREE_LEVELS, int32_t{1}}, {ID::TREE_CONTINUOUS, c.continuous}, {ID::LEAF_SEGMENTS, c.leaf_segments}}));
     host::BuildGenerator(*g);
     EXPECT_EQ(host::CallGetDEnabling(*g, c.id), c.enabled);
 }
@@ -206,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnablingCase{"BareLevelsNotContinuous", false, 0, ID::TREE_BARE_LEVELS, false},
                       EnablingCase{"RootBareLevelsIdHasNothingToFollow", false, 0, 4014, true},
                       EnablingCase{"RootMaxDepthIdHasNothingToFollow", false, 0, 4015, true}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(OlderVersion, EveryBuildWritesVersion120)
 {
@@ -222,8 +224,8 @@ TEST(OlderVersion, EveryBuildWritesVersion120)
 // and no length, angle or turn varies.
 TEST(OlderEditionContainer, ValuesOfTheNewerParametersChangeNothing)
 {
-    const Params tree = {{ID::TREE_LEVELS, int32_t{3}}, {ID::TREE_SEGMENTS, int32_t{2}}, {ID::TREE_SIDES, int32_t{6}},
-                         {ID::LEAF_SEGMENTS, int32_t{2}}, {ID::LEAF_COUNT, int32_t{3}}, {ID::LEAF_ANGLE, 0.3f}};
+    const Params tree = {{ID::TREE_LEVELS, int32_t{3}},   {ID::TREE_SEGMENTS, int32_t{2}}, {ID::TREE_SIDES, int32_t{6}},
+                         {ID::LEAF_SEGMENTS, int32_t{2}}, {ID::LEAF_COUNT, int32_t{3}},    {ID::LEAF_ANGLE, 0.3f}};
     auto plain = tolvo_test::InitGeneratorWith(tree);
     const uint64_t expected = tolvo_test::Digest(host::BuildGenerator(*plain));
     ASSERT_NE(expected, tolvo_test::Digest(nullptr));

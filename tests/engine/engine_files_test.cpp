@@ -118,21 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExportCase{"glb_all_levels_wind", "tree.glb", {"--lod", "4", "--wind"}},
         ExportCase{"gltf_levels_world_bark", "tree.gltf", {"--lod", "2", "--wind", "--bark-uv", "world"}},
-        ExportCase{"glb_roots_own_leaf_jpeg_bark", "tree.glb",
+        ExportCase{"glb_roots_own_leaf_jpeg_bark",
+                   "tree.glb",
                    {"--lod", "3", "--wind", "--set", "ROOT_ENABLE=on", "--leaf", "fixture:leaf_own.obj", "--bark-texture",
                     "fixture:bark.jpg"},
                    true},
         ExportCase{"glb_budget", "tree.glb", {"--max-triangles", "3000", "--lod", "1", "--leaf-texture", "fixture:leaf_own.png"}},
         ExportCase{"gltf_plain_materials", "tree.gltf", {"--lod", "1", "--wind", "--no-textures"}},
         ExportCase{"obj_levels", "tree.obj", {"--lod", "2", "--bark-uv", "world"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EngineFiles, LevelsFallAsStatedAndKeepTheBox)
 {
     if (!host::engine::BuiltWithSimplifier()) GTEST_SKIP() << "this build has no levels of detail";
     TempFolder dir;
-    const auto run = Grow(dir, "tree.glb", {"--lod", "4", "--set", "TREE_LEVELS=5", "--set", "LEAF_SEGMENTS=2",
-                                            "--set", "LEAF_COUNT=4"});
+    const auto run =
+        Grow(dir, "tree.glb", {"--lod", "4", "--set", "TREE_LEVELS=5", "--set", "LEAF_SEGMENTS=2", "--set", "LEAF_COUNT=4"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const tinygltf::Model model = tolvo_test::LoadGltf(dir.File("tree.glb"));
     ASSERT_EQ(model.scenes.at(0).nodes.size(), 1u);
@@ -199,8 +200,8 @@ TEST(EngineFiles, MaxTrianglesPicksTheFinestLevelWithin)
 TEST(EngineFiles, NoTriangleWithoutAreaInAnyFile)
 {
     TempFolder dir;
-    const std::vector<std::string> lods = host::engine::BuiltWithSimplifier() ? std::vector<std::string>{"--lod", "4"}
-                                                                      : std::vector<std::string>{};
+    const std::vector<std::string> lods =
+        host::engine::BuiltWithSimplifier() ? std::vector<std::string>{"--lod", "4"} : std::vector<std::string>{};
     std::vector<std::string> args = lods;
     if (tolvo_test::EditionHasRoots()) args.insert(args.end(), {"--set", "ROOT_ENABLE=on"});
     ASSERT_EQ(Grow(dir, "tree.glb", args).exit_code, 0);
@@ -212,7 +213,8 @@ TEST(EngineFiles, NoTriangleWithoutAreaInAnyFile)
         for (const auto& p : mesh.primitives) {
             const Triangles t = TrianglesOf(model, p);
             for (size_t i = 0; i + 2 < t.indices.size(); i += 3, ++triangles)
-                ASSERT_TRUE(host::engine::TriangleHasArea(t.points[t.indices[i]], t.points[t.indices[i + 1]], t.points[t.indices[i + 2]]))
+                ASSERT_TRUE(
+                    host::engine::TriangleHasArea(t.points[t.indices[i]], t.points[t.indices[i + 1]], t.points[t.indices[i + 2]]))
                     << mesh.name << " triangle " << i / 3;
         }
     EXPECT_GT(triangles, 0u);
@@ -415,8 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"lod_in_dump", "tree.json", {"--lod", "1"}, 2, "JSON dump"},
                       RefusedCase{"bark_uv_kind", "tree.glb", {"--bark-uv", "polar"}, 2, "--bark-uv"},
                       RefusedCase{"missing_texture", "tree.glb", {"--bark-texture", "fixture:no-such.png"}, 1, "cannot read"},
-                      RefusedCase{"not_an_image", "tree.gltf", {"--leaf-texture", "fixture:not_an_image.png"}, 1,
-                                  "no PNG or JPEG"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      RefusedCase{
+                          "not_an_image", "tree.gltf", {"--leaf-texture", "fixture:not_an_image.png"}, 1, "no PNG or JPEG"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

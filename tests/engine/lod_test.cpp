@@ -74,7 +74,9 @@ TEST(WoodSimplify, FallsToAboutEachShareAndKeepsTheBox)
             EXPECT_NEAR(coarse.hi[k], box.hi[k], 0.03 * box.Size()) << share;
         }
         for (size_t t = 0; t < simplified.size(); t += 3) {
-            auto at = [&](uint32_t v) { return Point3{wood.positions[3 * v], wood.positions[3 * v + 1], wood.positions[3 * v + 2]}; };
+            auto at = [&](uint32_t v) {
+                return Point3{wood.positions[3 * v], wood.positions[3 * v + 1], wood.positions[3 * v + 2]};
+            };
             ASSERT_TRUE(TriangleHasArea(at(simplified[t]), at(simplified[t + 1]), at(simplified[t + 2])));
         }
     }

@@ -21,8 +21,7 @@ std::string PngOfSize(size_t size)
 TEST(TextureFile, ReadsEveryByteOfFilesOfAnySize)
 {
     tolvo_test::TempFolder folder;
-    for (const size_t size : {size_t{8}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{8191}, size_t{8192},
-                              size_t{70001}}) {
+    for (const size_t size : {size_t{8}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{8191}, size_t{8192}, size_t{70001}}) {
         const std::string bytes = PngOfSize(size);
         const std::string path = folder.Write("t" + std::to_string(size) + ".png", bytes);
         std::string error;
@@ -55,13 +54,16 @@ TEST(TextureFile, SaysWhyWhenMissingOrNoImage)
         std::string error;
     } cases[] = {
         {folder.File("missing.png"), "cannot read the texture " + folder.File("missing.png")},
-        {folder.Write("empty.png", ""), folder.File("empty.png") + " is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
-        {folder.Write("text.png", std::string(9000, 't')), folder.File("text.png") + " is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
+        {folder.Write("empty.png", ""),
+         folder.File("empty.png") + " is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
+        {folder.Write("text.png", std::string(9000, 't')),
+         folder.File("text.png") + " is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
         // No regular file: read as a stream, to its end.
         {"/dev/null", "/dev/null is no PNG or JPEG image, the kinds of texture glTF and most tools read"},
         // A folder, and a device without end, which would fill the memory.
         {folder.path().string(), "cannot read the texture " + folder.path().string() + ": it is a folder, not a file"},
-        {"/dev/zero", "cannot read the texture /dev/zero: it is no regular file and gives more than 256 MiB, more than any picture"},
+        {"/dev/zero",
+         "cannot read the texture /dev/zero: it is no regular file and gives more than 256 MiB, more than any picture"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -16,7 +16,7 @@ using namespace host::engine;
 struct WindCase {
     const char* name;
     nlohmann::json params;
-    int levels;       // branch levels the tree has: 0 to levels - 1
+    int levels; // branch levels the tree has: 0 to levels - 1
     bool roots;
 };
 
@@ -95,15 +95,17 @@ TEST_P(Wind, RisesAlongEveryBranchFromTheTrunksBase)
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, Wind,
-    ::testing::Values(
-        WindCase{"defaults", {{"TREE_LEVELS", 4}}, 4, false},
-        WindCase{"not continuous", {{"TREE_CONTINUOUS", false}, {"TREE_LEVELS", 3}}, 3, false},
-        WindCase{"bent and jittered", {{"TREE_LEVELS", 4}, {"TREE_JITTER", 0.4}, {"TREE_BEND_X", 0.5}, {"TREE_GRAVITY", 0.5}}, 4, false},
-        WindCase{"depth 2", {{"TREE_MAX_DEPTH", 2}, {"TREE_LEVELS", 5}}, 2, false},
-        WindCase{"roots", {{"TREE_LEVELS", 4}, {"ROOT_ENABLE", true}}, 4, true},
-        WindCase{"roots lifted", {{"TREE_LEVELS", 4}, {"ROOT_ENABLE", true}, {"ROOT_OFFSET", 120.0}}, 4, true}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    ::testing::Values(WindCase{"defaults", {{"TREE_LEVELS", 4}}, 4, false},
+                      WindCase{"not continuous", {{"TREE_CONTINUOUS", false}, {"TREE_LEVELS", 3}}, 3, false},
+                      WindCase{"bent and jittered",
+                               {{"TREE_LEVELS", 4}, {"TREE_JITTER", 0.4}, {"TREE_BEND_X", 0.5}, {"TREE_GRAVITY", 0.5}},
+                               4,
+                               false},
+                      WindCase{"depth 2", {{"TREE_MAX_DEPTH", 2}, {"TREE_LEVELS", 5}}, 2, false},
+                      WindCase{"roots", {{"TREE_LEVELS", 4}, {"ROOT_ENABLE", true}}, 4, true},
+                      WindCase{"roots lifted", {{"TREE_LEVELS", 4}, {"ROOT_ENABLE", true}, {"ROOT_OFFSET", 120.0}}, 4, true}),
+    [](const auto& test) {
+        std::string name = test.param.name;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;

@@ -31,7 +31,11 @@ TEST(ZeroArea, TellsWhichTrianglesOfAPolygonHaveAnArea)
         // and none once its corners, in metres, round to one float.
         {"tiny, in centimetres", {{0, 0, 0}, {1e-44, 0, 0}, {0, 1e-44, 0}}, {0, 1, 2, 2}, kFirstTriangle},
         {"tiny, in metres", {{0, 0, 0}, {1e-44, 0, 0}, {0, 1e-44, 0}}, {0, 1, 2, 2}, 0, 0.01},
-        {"a square in metres", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3}, kFirstTriangle | kSecondTriangle, 0.01},
+        {"a square in metres",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+         {0, 1, 2, 3},
+         kFirstTriangle | kSecondTriangle,
+         0.01},
     };
     for (const MaskCase& c : cases) EXPECT_EQ(TrianglesWithArea(c.points, c.polygon, c.scale), c.mask) << c.name;
 }

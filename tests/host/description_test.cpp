@@ -38,9 +38,11 @@ struct Row {
     int32_t header_id;
 };
 
-#define ROW(id, NAME, type) Row{id, #NAME, ValueType::type, Otolvo::NAME}
+#define ROW(id, NAME, type)                                                                                                      \
+    Row { id, #NAME, ValueType::type, Otolvo::NAME }
 #if TOLVO_EDITION == 120
-#define ROW200(id, NAME, type) Row{id, #NAME, ValueType::type, -1}
+#define ROW200(id, NAME, type)                                                                                                   \
+    Row { id, #NAME, ValueType::type, -1 }
 #else
 #define ROW200(id, NAME, type) ROW(id, NAME, type)
 #endif
@@ -222,15 +224,14 @@ TEST(Otolvo, TellsEveryParameterOfAGroupApartByItsLabel)
 
 TEST(Description, ReadsEveryAttribute)
 {
-    const std::string text =
-        "# comment\r\n"
-        "DESCRIPTION Otest   # trailing comment\r\n"
-        "\r\n"
-        "GROUP main \"Main \\\"one\\\"\"\r\n"
-        "REAL 7 AN_ANGLE UNIT DEGREE RANGE -180 90 LABEL \"Angle\" HELP \"Back\\\\slash \xC3\xA4\"\r\n"
-        "LONG 8 COUNT RANGE 0 16 READONLY LABEL \"Count\" HELP \"How many.\"\r\n"
-        "VECTOR 9 WHERE UNIT LENGTH LABEL \"Where\" HELP \"A place.\" EDITION 2.00\r\n"
-        "BOOL 10 OLD LABEL \"Old\" HELP \"Only the older edition.\" EDITION 1.20";
+    const std::string text = "# comment\r\n"
+                             "DESCRIPTION Otest   # trailing comment\r\n"
+                             "\r\n"
+                             "GROUP main \"Main \\\"one\\\"\"\r\n"
+                             "REAL 7 AN_ANGLE UNIT DEGREE RANGE -180 90 LABEL \"Angle\" HELP \"Back\\\\slash \xC3\xA4\"\r\n"
+                             "LONG 8 COUNT RANGE 0 16 READONLY LABEL \"Count\" HELP \"How many.\"\r\n"
+                             "VECTOR 9 WHERE UNIT LENGTH LABEL \"Where\" HELP \"A place.\" EDITION 2.00\r\n"
+                             "BOOL 10 OLD LABEL \"Old\" HELP \"Only the older edition.\" EDITION 1.20";
     std::string error;
     const auto d = host::ParseDescription(text, "test.res", "2.00", &error);
     ASSERT_TRUE(d) << error;
@@ -261,7 +262,8 @@ TEST(Description, ReadsTheTableOfEachEdition)
     const std::string text =
         "DESCRIPTION Otest\n"
         "GROUP main \"Main\"\n"
-        "LONG 1 LEVELS INIT 4 INIT_IN 1.20 5 FALLBACK KEPT FALLBACK_IN 1.20 4 INTO Tolvo START 4 START_IN 1.20 3 LABEL \"a\" HELP \"b\"\n"
+        "LONG 1 LEVELS INIT 4 INIT_IN 1.20 5 FALLBACK KEPT FALLBACK_IN 1.20 4 INTO Tolvo START 4 START_IN 1.20 3 LABEL \"a\" "
+        "HELP \"b\"\n"
         "REAL 2 JITTER FALLBACK_IN 1.20 0.2 INTO_IN 1.20 Tolvo FALLBACK 0.8 INTO loose INIT 0.25 LABEL \"a\" HELP \"b\"\n"
         "BOOL 3 SCALE FALLBACK false INTO TolvoRoots LABEL \"a\" HELP \"b\"\n"
         "STRING 4 NAME READONLY LABEL \"a\" HELP \"b\"\n";
@@ -369,12 +371,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SecondDescription", "DESCRIPTION Oother\n", 3, "a second DESCRIPTION"},
         BadCase{"DescriptionWithoutName", "!DESCRIPTION\n", 1, "DESCRIPTION takes one name"},
         BadCase{"DescriptionWithTwoNames", "!DESCRIPTION Oa Ob\n", 1, "DESCRIPTION takes one name"},
-        BadCase{"Empty", "!", 1, "no DESCRIPTION"},
-        BadCase{"OnlyComments", "!# one\n# two\n", 3, "no DESCRIPTION"},
+        BadCase{"Empty", "!", 1, "no DESCRIPTION"}, BadCase{"OnlyComments", "!# one\n# two\n", 3, "no DESCRIPTION"},
         BadCase{"NotUtf8", "LONG 1 A" + kOk + "\nLONG 2 B LABEL \"\xE4\" HELP \"b\"\nLONG 3 C" + kOk + "\n", 4, "UTF-8"},
         BadCase{"NotUtf8Comment", "# caf\xE9\n", 3, "UTF-8"},
         BadCase{"NotUtf8OnTheFirstLine", "!DESCRIPTION O\xFF\n", 1, "UTF-8"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(Description, AFileThatCannotBeReadIsNamed)
 {

@@ -109,30 +109,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"Nothing", [](host::Object&, host::Object&) {}, false},
         ChangeCase{"ReadingParameters", [](host::Object& g, host::Object&) { (void)g.container().GetLong(7, 0); }, false},
-        ChangeCase{"AnotherObjectChanged",
-                   [](host::Object&, host::Object& e) { host::SetParameter(e, 7, int32_t{2}); }, false},
+        ChangeCase{"AnotherObjectChanged", [](host::Object&, host::Object& e) { host::SetParameter(e, 7, int32_t{2}); }, false},
         ChangeCase{"AMessage", [](host::Object& g, host::Object&) { host::CallMessage(g, TV_MSG_UPDATE, nullptr); }, false},
         ChangeCase{"ParameterSet", [](host::Object& g, host::Object&) { host::SetParameter(g, 7, int32_t{2}); }, true},
         ChangeCase{"ParameterSetAgain", [](host::Object& g, host::Object&) { host::SetParameter(g, 7, int32_t{1}); }, true},
         ChangeCase{"ParameterAdded", [](host::Object& g, host::Object&) { host::SetParameter(g, 8, std::string("x")); }, true},
         ChangeCase{"ParameterRemoved", [](host::Object& g, host::Object&) { host::RemoveParameter(g, 7); }, true},
-        ChangeCase{"ChildAdded",
-                   [](host::Object& g, host::Object&) { g.AppendChild(host::MakeObject(TV_TYPE_NULL_OBJECT)); }, true},
+        ChangeCase{"ChildAdded", [](host::Object& g, host::Object&) { g.AppendChild(host::MakeObject(TV_TYPE_NULL_OBJECT)); },
+                   true},
         ChangeCase{"ChildRemoved", [](host::Object& g, host::Object&) { g.RemoveChild(g.first_child()); }, true},
-        ChangeCase{"ChildParameterSet",
-                   [](host::Object& g, host::Object&) { host::SetParameter(*g.first_child(), 1, true); }, true},
+        ChangeCase{"ChildParameterSet", [](host::Object& g, host::Object&) { host::SetParameter(*g.first_child(), 1, true); },
+                   true},
         ChangeCase{"GrandchildPointsEdited",
                    [](host::Object& g, host::Object&) {
                        static_cast<host::PolygonObject&>(Grandchild(g)).points()[0].x = 5;
                        Grandchild(g).MarkDataChanged();
                    },
                    true},
-        ChangeCase{"GrandchildRemoved",
-                   [](host::Object& g, host::Object&) { g.first_child()->RemoveChild(&Grandchild(g)); }, true},
+        ChangeCase{"GrandchildRemoved", [](host::Object& g, host::Object&) { g.first_child()->RemoveChild(&Grandchild(g)); },
+                   true},
         ChangeCase{"GrandchildMovedUp",
-                   [](host::Object& g, host::Object&) { g.AppendChild(g.first_child()->RemoveChild(&Grandchild(g))); },
-                   true}),
-    [](const auto& info) { return std::string(info.param.what); });
+                   [](host::Object& g, host::Object&) { g.AppendChild(g.first_child()->RemoveChild(&Grandchild(g))); }, true}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(Dirty, APlugInsOwnWritesDuringItsBuildAskForNoBuild)
 {

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Folds, HingeShading,
                                            FoldCase{"right_angle_beyond_80", 90, kPhong80, false},
                                            FoldCase{"right_angle_without_limit", 90, kSmoothAll, true},
                                            FoldCase{"gentle_fold_flat", 30, kFlat, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(CornerNormals, PolygonWithoutAreaTakesItsNeighboursNormal)
 {

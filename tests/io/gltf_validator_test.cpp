@@ -70,9 +70,9 @@ TEST_P(Validator, FindsNoErrorAndNoWarning)
         ASSERT_FALSE(report["resources"].empty());
         EXPECT_EQ(report["resources"][0]["storage"], "external") << "the buffer is the .bin file beside it";
     }
-    for (const json& m : report["messages"]) std::printf("  %s %s at %s\n", m["code"].get<std::string>().c_str(),
-                                                          m["message"].get<std::string>().c_str(),
-                                                          m.value("pointer", "").c_str());
+    for (const json& m : report["messages"])
+        std::printf("  %s %s at %s\n", m["code"].get<std::string>().c_str(), m["message"].get<std::string>().c_str(),
+                    m.value("pointer", "").c_str());
 }
 
 const json kTrunk = {{"TREE_LEVELS", 1}, {"TREE_BRANCHES", 0}, {"TREE_JITTER", 0.0}};
@@ -82,14 +82,13 @@ const json kBig = {{"TREE_LEVELS", 6}, {"TREE_BRANCHES", 4}, {"LEAF_SEGMENTS", 4
 INSTANTIATE_TEST_SUITE_P(
     Trees, Validator,
     ::testing::Values(TreeCase{"default_glb", json::object(), "", true, false},
-                      TreeCase{"default_gltf", json::object(), "", false, false},
-                      TreeCase{"trunk_glb", kTrunk, "", true, false},
+                      TreeCase{"default_gltf", json::object(), "", false, false}, TreeCase{"trunk_glb", kTrunk, "", true, false},
                       TreeCase{"roots_and_obj_leaf_glb", kRoots, "leaf.obj", true, true},
                       TreeCase{"roots_and_json_leaf_gltf", kRoots, "leaf.json", false, true},
                       TreeCase{"wood_only_glb", {{"TREE_SHOW_LEAVES", false}}, "", true, false},
                       TreeCase{"nothing_shown_gltf", {{"TREE_SHOW_LEAVES", false}, {"TREE_SHOW_WOOD", false}}, "", false, false},
                       TreeCase{"leaf_without_uv_glb", json::object(), "leaf_no_uv.obj", true, false},
                       TreeCase{"large_with_32_bit_indices_glb", kBig, "", true, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 } // namespace

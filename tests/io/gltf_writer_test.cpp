@@ -176,7 +176,8 @@ std::unique_ptr<host::Object> ThreeGroupsAndAChild()
 
 TEST(GltfWriter, LettingGoOfTheTreeWritesTheSameBytesAndLeavesItsObjectsEmpty)
 {
-    const auto tree = tolvo_test::GrowInProcess(tolvo_test::EditionHasRoots() ? nlohmann::json{{"ROOT_ENABLE", true}} : nlohmann::json::object());
+    const auto tree = tolvo_test::GrowInProcess(tolvo_test::EditionHasRoots() ? nlohmann::json{{"ROOT_ENABLE", true}}
+                                                                              : nlohmann::json::object());
     ASSERT_NE(tree.result, nullptr);
     for (const char* name : {"tree.glb", "tree.gltf"}) {
         SCOPED_TRACE(name);
@@ -197,8 +198,7 @@ TEST(GltfWriter, LettingGoOfTheTreeWritesTheSameBytesAndLeavesItsObjectsEmpty)
 
 TEST(GltfWriter, QuadBecomesTwoTrianglesAndRepeatedCornerOne)
 {
-    auto shape = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}},
-                                       {{0, 1, 2, 3}, {1, 4, 2, 2}});
+    auto shape = tolvo_test::MakeShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}}, {{0, 1, 2, 3}, {1, 4, 2, 2}});
     const auto root = Holding(std::move(shape));
     TempFolder dir;
     const tinygltf::Model model = RoundTrip(*root, dir);
@@ -233,8 +233,12 @@ TEST(GltfWriter, ZIsNegatedAndWindingReversedSoFacesKeepTheirSide)
 
 TEST(GltfWriter, TrunkTrianglesFaceAwayFromItsAxis)
 {
-    const auto tree = tolvo_test::GrowInProcess({{"TREE_LEVELS", 1}, {"TREE_BRANCHES", 0}, {"TREE_JITTER", 0.0},
-                                                 {"TREE_BEND_X", 0.0}, {"TREE_BEND_Z", 0.0}, {"TREE_GRAVITY", 0.0}});
+    const auto tree = tolvo_test::GrowInProcess({{"TREE_LEVELS", 1},
+                                                 {"TREE_BRANCHES", 0},
+                                                 {"TREE_JITTER", 0.0},
+                                                 {"TREE_BEND_X", 0.0},
+                                                 {"TREE_BEND_Z", 0.0},
+                                                 {"TREE_GRAVITY", 0.0}});
     ASSERT_NE(tree.result, nullptr);
     TempFolder dir;
     const tinygltf::Model model = RoundTrip(*tree.result, dir);
@@ -406,8 +410,7 @@ std::unique_ptr<host::PolygonObject> SelectedStrip(int quads, int k)
 }
 
 // Writes `root` as a .glb with textures, letting go of it or not, and reads it back.
-tinygltf::Model WriteTextured(host::Object& root, const TempFolder& dir, const host::io::MaterialTextures& textures,
-                              bool let_go)
+tinygltf::Model WriteTextured(host::Object& root, const TempFolder& dir, const host::io::MaterialTextures& textures, bool let_go)
 {
     host::io::GltfOptions options{dir.File("tree.glb"), true};
     options.textures = &textures;
@@ -458,7 +461,8 @@ TEST_P(GltfSeveralMeshes, EveryMeshIsWrittenAsItIsAlone)
         }
         const std::vector<uint32_t> indices = IndicesOf(together, p.indices);
         EXPECT_EQ(indices, IndicesOf(alone, q.indices));
-        EXPECT_EQ(together.materials.at(static_cast<size_t>(p.material)).name, alone.materials.at(static_cast<size_t>(q.material)).name);
+        EXPECT_EQ(together.materials.at(static_cast<size_t>(p.material)).name,
+                  alone.materials.at(static_cast<size_t>(q.material)).name);
         ASSERT_EQ(p.attributes.count("TANGENT"), k == 1 ? 0u : 1u);
         if (k != 1) {
             auto floats = [&](const char* name) { return FloatsOf(together, p.attributes.at(name)); };
@@ -472,7 +476,8 @@ TEST_P(GltfSeveralMeshes, EveryMeshIsWrittenAsItIsAlone)
     // The bark and its normal map come with the first strip, the leaf with the second.
     ASSERT_EQ(together.images.size(), 3u);
     std::vector<size_t> image_at;
-    for (const auto& image : together.images) image_at.push_back(together.bufferViews.at(static_cast<size_t>(image.bufferView)).byteOffset);
+    for (const auto& image : together.images)
+        image_at.push_back(together.bufferViews.at(static_cast<size_t>(image.bufferView)).byteOffset);
     EXPECT_LT(image_at[0], image_at[1]);
     EXPECT_LT(image_at[1], first_view[0]);
     EXPECT_LT(first_view[0], image_at[2]);
@@ -483,9 +488,8 @@ TEST_P(GltfSeveralMeshes, EveryMeshIsWrittenAsItIsAlone)
 // Small: made one after another, tangents at once. Large: two strips made side by side, each of
 // more than 65,535 vertices (their tangents made while the file is written), their texture
 // coordinates in host arrays of blocks of their own.
-INSTANTIATE_TEST_SUITE_P(Sizes, GltfSeveralMeshes,
-                         ::testing::Values(SeveralMeshes{"small", 500}, SeveralMeshes{"large", 70000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, GltfSeveralMeshes, ::testing::Values(SeveralMeshes{"small", 500}, SeveralMeshes{"large", 70000}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Two large meshes are made side by side: where one cannot be written, the file fails with
 // the reason of the first in order that cannot, and leaves no file.

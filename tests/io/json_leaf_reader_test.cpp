@@ -58,7 +58,8 @@ TEST_P(MalformedJsonLeaf, IsRefusedWithWhereAndWhat)
 INSTANTIATE_TEST_SUITE_P(
     Shapes, MalformedJsonLeaf,
     ::testing::Values(
-        Malformed{"syntax_error_names_its_line", "{\n  \"points\": [[0, 0, 0]],\n  \"polygons\": [[0, 0, 0]\n}\n", ":4:1: syntax error"},
+        Malformed{"syntax_error_names_its_line", "{\n  \"points\": [[0, 0, 0]],\n  \"polygons\": [[0, 0, 0]\n}\n",
+                  ":4:1: syntax error"},
         Malformed{"empty_file", "", ":1:1: "},
         Malformed{"unknown_key", R"({"points": [], "polygons": [], "uvws": []})", ": unknown key \"uvws\""},
         Malformed{"point_of_two", R"({"points": [[0, 0]], "polygons": []})", ": points[0] must be [x, y, z]"},
@@ -82,6 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                   ":1:267: arrays and objects nest more than 256 deep here"},
         Malformed{"nul_byte", std::string("{\"points\": [],\n \"polygons\": []\0 }", 33),
                   ":2:16: a NUL byte: JSON text holds none"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 } // namespace

@@ -121,15 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "6: a face of 5 corners cannot be split into triangles: its edges cross (edge 1 and edge 3)"},
         Malformed{"bow_tie", "v 0 0 0\nv 1 0 0\nv 2 1 0\nv 2 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4 5 6\n",
                   "7: a face of 6 corners cannot be split into triangles: its edges cross (edge 2 and edge 4)"},
-        Malformed{"face_of_256_corners", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf" + [] {
-                      std::string corners;
-                      for (int i = 0; i < 256; ++i) corners += " " + std::to_string(1 + i % 3);
-                      return corners;
-                  }() + "\n",
+        Malformed{"face_of_256_corners",
+                  "v 0 0 0\nv 1 0 0\nv 1 1 0\nf" +
+                      [] {
+                          std::string corners;
+                          for (int i = 0; i < 256; ++i) corners += " " + std::to_string(1 + i % 3);
+                          return corners;
+                      }() +
+                      "\n",
                   "4: a face of 256 corners; a leaf shape's faces take at most 255 (split it into smaller faces)"},
         Malformed{"corner_twice_in_a_row", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 2 3 4\n",
                   "5: a face of 5 corners cannot be split into triangles: corners 2 and 3 are in the same place"},
-        Malformed{"beyond_float", "v 0 0 1e39\n", "1: '1e39' is beyond the range of a float (about \u00B13.4e38), which the exported files hold"},
+        Malformed{"beyond_float", "v 0 0 1e39\n",
+                  "1: '1e39' is beyond the range of a float (about \u00B13.4e38), which the exported files hold"},
         Malformed{"texture_coordinate_beyond_float", "v 0 0 0\nvt 1e308 0\n",
                   "2: '1e308' is beyond the range of a float (about \u00B13.4e38), which the exported files hold"},
         Malformed{"most_negative_index", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -9223372036854775808 1 2\n",
@@ -151,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"relative_index_before_the_first", "v 0 0 0\nv 1 0 0\nf -1 -2 -3\n",
                   "3: the face names an element before the first one"},
         Malformed{"no_faces", "v 0 0 0\n", " the file has no faces; a leaf shape needs at least one"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 // Twice the signed area of triangle (a, b, c) of the shape, seen from +Z of the host.
 double TwiceArea(const host::io::LeafShape& s, const TvPolygon& t)
@@ -191,7 +195,8 @@ TEST_P(NgonObj, BecomesTrianglesCoveringTheFace)
         EXPECT_LT(twice, 0) << "triangle " << i << " turns against the face or has no area";
         area -= twice / 2;
         // Each corner's texture coordinate is its point's x and y in the file, v turned over.
-        for (const auto& [corner, uv] : {std::pair{t.a, leaf.uvw[i].a}, std::pair{t.b, leaf.uvw[i].b}, std::pair{t.c, leaf.uvw[i].c}}) {
+        for (const auto& [corner, uv] :
+             {std::pair{t.a, leaf.uvw[i].a}, std::pair{t.b, leaf.uvw[i].b}, std::pair{t.c, leaf.uvw[i].c}}) {
             // (single precision in edition 1.20: 1 - v rounds once more there)
             EXPECT_NEAR(uv.x, leaf.points[static_cast<size_t>(corner)].x, 1e-6);
             EXPECT_NEAR(uv.y, 1 - leaf.points[static_cast<size_t>(corner)].y, 1e-6);
@@ -210,15 +215,21 @@ INSTANTIATE_TEST_SUITE_P(
              "vt -0.5 -0.8660254037844386\nvt 0.5 -0.8660254037844386\nf 1/1 2/2 3/3 4/4 5/5 6/6\n",
              4, 2.598076211353316},
         // An L of three unit squares: the corner at (1, 1) points inward.
-        Ngon{"concave_l", "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nvt 0 0\nvt 2 0\nvt 2 1\nvt 1 1\nvt 1 2\nvt 0 2\n"
-             "f 1/1 2/2 3/3 4/4 5/5 6/6\n", 4, 3},
+        Ngon{"concave_l",
+             "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nvt 0 0\nvt 2 0\nvt 2 1\nvt 1 1\nvt 1 2\nvt 0 2\n"
+             "f 1/1 2/2 3/3 4/4 5/5 6/6\n",
+             4, 3},
         // A U: a fan from its first corner would cover the notch between its arms.
-        Ngon{"concave_u", "v 0 0 0\nv 3 0 0\nv 3 2 0\nv 2 2 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\n"
-             "vt 0 0\nvt 3 0\nvt 3 2\nvt 2 2\nvt 2 1\nvt 1 1\nvt 1 2\nvt 0 2\nf 1/1 2/2 3/3 4/4 5/5 6/6 7/7 8/8\n", 6, 5},
+        Ngon{"concave_u",
+             "v 0 0 0\nv 3 0 0\nv 3 2 0\nv 2 2 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\n"
+             "vt 0 0\nvt 3 0\nvt 3 2\nvt 2 2\nvt 2 1\nvt 1 1\nvt 1 2\nvt 0 2\nf 1/1 2/2 3/3 4/4 5/5 6/6 7/7 8/8\n",
+             6, 5},
         // A square with a corner in the middle of one side: no triangle of the three on one line.
-        Ngon{"corner_on_a_side", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nvt 0 0\nvt 1 0\nvt 2 0\nvt 2 2\nvt 0 2\n"
-             "f 1/1 2/2 3/3 4/4 5/5\n", 3, 4}),
-    [](const auto& info) { return info.param.name; });
+        Ngon{"corner_on_a_side",
+             "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nvt 0 0\nvt 1 0\nvt 2 0\nvt 2 2\nvt 0 2\n"
+             "f 1/1 2/2 3/3 4/4 5/5\n",
+             3, 4}),
+    [](const auto& test) { return test.param.name; });
 
 TEST(ObjLeafReader, MissingFileIsNamed)
 {

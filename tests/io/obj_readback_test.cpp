@@ -85,7 +85,8 @@ TEST_P(AssimpReadBack, FindsEveryFaceOfWoodAndLeaves)
 
 INSTANTIATE_TEST_SUITE_P(Trees, AssimpReadBack,
                          ::testing::Values(TreeCase{"default", nlohmann::json::object(), false, false},
-                                           TreeCase{"roots_and_custom_leaf", {{"ROOT_ENABLE", true}, {"LEAF_COUNT", 3}}, true, true}),
-                         [](const auto& info) { return info.param.name; });
+                                           TreeCase{
+                                               "roots_and_custom_leaf", {{"ROOT_ENABLE", true}, {"LEAF_COUNT", 3}}, true, true}),
+                         [](const auto& test) { return test.param.name; });
 
 } // namespace

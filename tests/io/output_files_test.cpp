@@ -143,7 +143,8 @@ TEST(OutputFiles, ReplacedFileKeepsItsPermissions)
 {
     TempFolder dir;
     dir.Write("private.json", "old");
-    std::filesystem::permissions(dir.path() / "private.json", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(dir.path() / "private.json",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string error;
     OutputFiles files;
     *files.Add(dir.File("private.json"), &error) << "new";
@@ -255,8 +256,8 @@ TEST_P(SignalDuringAWrite, RemovesTheTemporariesAndEndsTheProcess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAWrite, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& test) {
+                             switch (test.param) {
                              case SIGINT: return std::string("SIGINT");
                              case SIGTERM: return std::string("SIGTERM");
                              case SIGHUP: return std::string("SIGHUP");

@@ -148,7 +148,8 @@ TEST(FirstWhere, FindsTheFirstOfSeveralAsOnePassWould)
 {
     constexpr size_t n = 1 << 18;
     for (const size_t first : {size_t{0}, size_t{5}, n / 3, n - 1}) {
-        const size_t found = host::io::FirstWhere(n, 1024, 8, [&](size_t i) { return i == first || i == n - 1 || i == first + 7; });
+        const size_t found =
+            host::io::FirstWhere(n, 1024, 8, [&](size_t i) { return i == first || i == n - 1 || i == first + 7; });
         EXPECT_EQ(found, first);
     }
     EXPECT_EQ(host::io::FirstWhere(n, 1024, 8, [](size_t) { return false; }), n);
@@ -163,7 +164,8 @@ TEST(IndexBlocks, VisitsInOrderEveryItemThatNamesAnIndexOfTheRange)
     const host::io::IndexBlocks blocks(n, 8, [&](size_t i, const auto& note) {
         for (size_t index : items[i]) note(index);
     });
-    for (const auto& [lo, hi] : std::vector<std::pair<size_t, size_t>>{{0, 1}, {0, n}, {256, 257}, {700, 1300}, {2499, 2501}, {4000, 4001}, {n, n + 5}}) {
+    for (const auto& [lo, hi] : std::vector<std::pair<size_t, size_t>>{
+             {0, 1}, {0, n}, {256, 257}, {700, 1300}, {2499, 2501}, {4000, 4001}, {n, n + 5}}) {
         std::vector<size_t> seen;
         blocks.ForItemsNaming(lo, hi, [&](size_t i) { seen.push_back(i); });
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()) && std::adjacent_find(seen.begin(), seen.end()) == seen.end());
@@ -171,7 +173,8 @@ TEST(IndexBlocks, VisitsInOrderEveryItemThatNamesAnIndexOfTheRange)
         for (size_t i = 0; i < n; ++i)
             if ((items[i][0] >= lo && items[i][0] < hi) || (items[i][1] >= lo && items[i][1] < hi)) {
                 ++wanted;
-                EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), i)) << "item " << i << " in [" << lo << ", " << hi << ")";
+                EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), i))
+                    << "item " << i << " in [" << lo << ", " << hi << ")";
             }
         // Blocks that name none of the range are left out.
         if (hi - lo < 1000) {
@@ -329,7 +332,8 @@ TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
 const TvVector& Value(size_t i, int round)
 {
     static thread_local TvVector v;
-    v = {static_cast<TvReal>(0.1 + static_cast<double>(i) * 1.1), static_cast<TvReal>(0.3 + round * 0.7), static_cast<TvReal>(0.7)};
+    v = {static_cast<TvReal>(0.1 + static_cast<double>(i) * 1.1), static_cast<TvReal>(0.3 + round * 0.7),
+         static_cast<TvReal>(0.7)};
     return v;
 }
 
@@ -433,7 +437,7 @@ TEST(PrepareMesh, TheGroupsOfALargeMeshAreItsSelectionsInOrder)
     EXPECT_EQ(mesh->groups[0].selection, "tree");
     EXPECT_EQ(mesh->groups[1].selection, "leafs");
     EXPECT_EQ(mesh->groups[2].selection, "");
-    auto as_vector = [](const auto& polygons) { return std::vector<int32_t>(polygons.begin(), polygons.end()); };
+    auto as_vector = [](const auto& group) { return std::vector<int32_t>(group.begin(), group.end()); };
     EXPECT_EQ(as_vector(mesh->groups[0].polygons), run({{10000, 40000}}));
     EXPECT_EQ(as_vector(mesh->groups[1].polygons), run({{40000, 50000}, {60000, 60010}}));
     EXPECT_EQ(as_vector(mesh->groups[2].polygons), run({{0, 10000}, {50000, 60000}, {60010, kQuads}}));
@@ -469,7 +473,9 @@ TEST(PrepareMesh, TakesTheTextureCoordinatesOverAsFloatsInTheirOwnMemory)
             else polygons.push_back({2 * i, 2 * i + 1, 2 * i + 3, 2 * i + 2});
         }
         for (int i = 0; i < c.entries; ++i) {
-            auto at = [i](int k) { return TvVector{static_cast<TvReal>(i / 7.0 + k / 3.0), static_cast<TvReal>(1.0 - k / 9.0 - i / 11.0), 0}; };
+            auto at = [i](int k) {
+                return TvVector{static_cast<TvReal>(i / 7.0 + k / 3.0), static_cast<TvReal>(1.0 - k / 9.0 - i / 11.0), 0};
+            };
             uvw.push_back({at(0), at(1), at(2), at(3)});
         }
         auto shape = tolvo_test::MakeShape(points, polygons, uvw);
@@ -682,13 +688,11 @@ TEST_P(VertexSplitOnThreads, MakesTheVerticesOneThreadMakesInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, VertexSplitOnThreads,
-                         testing::Values(SplitCase{"Small", 50, 40, true},
-                                         SplitCase{"ManyPointsAndPolygons", 60000, 90000, true},
+                         testing::Values(SplitCase{"Small", 50, 40, true}, SplitCase{"ManyPointsAndPolygons", 60000, 90000, true},
                                          SplitCase{"WithoutTextureCoordinates", 60000, 90000, false},
                                          // Every point gathers thousands of vertices: looked up by hash.
-                                         SplitCase{"AllOnFourPoints", 4, 90000, true},
-                                         SplitCase{"Empty", 10, 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         SplitCase{"AllOnFourPoints", 4, 90000, true}, SplitCase{"Empty", 10, 0, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Copies of one patch ---------------------------------------------------------------
 
@@ -762,8 +766,8 @@ TEST(CornerNormals, EveryCopyOfAPatchGetsThePatchsOwnNormalsHoweverTheThreadsSha
         const auto o = static_cast<int32_t>(k) * n_points;
         for (const TvPolygon& p : polygons) many_polygons.push_back({p.a + o, p.b + o, p.c + o, p.d + o});
     }
-    for (const host::io::Shading shading : {host::io::Shading{true, false, 0}, host::io::Shading{true, true, 0.2},
-                                            host::io::Shading{false, false, 0}}) {
+    for (const host::io::Shading shading :
+         {host::io::Shading{true, false, 0}, host::io::Shading{true, true, 0.2}, host::io::Shading{false, false, 0}}) {
         const auto alone = host::io::CornerNormalsOfHostPoints(points, polygons, shading);
         const auto all = host::io::CornerNormalsOfHostPoints(many_points, many_polygons, shading);
         ASSERT_EQ(all.size(), alone.size() * copies);

@@ -244,10 +244,7 @@ std::string Reference(TvReal value)
     return std::isfinite(value) ? host::io::ShortestText(static_cast<double>(value)) : std::string("null");
 }
 
-std::string Reference(const TvVector& v)
-{
-    return "[" + Reference(v.x) + ", " + Reference(v.y) + ", " + Reference(v.z) + "]";
-}
+std::string Reference(const TvVector& v) { return "[" + Reference(v.x) + ", " + Reference(v.y) + ", " + Reference(v.z) + "]"; }
 
 // What a writer has told of its progress.
 class Shown : public host::io::Progress {
@@ -301,24 +298,25 @@ TEST(SceneDump, LongArraysAreTheTextOfTheirElementsInOrder)
     auto uvw = host::UVWTag::Make(kPolygons);
     ASSERT_NE(uvw, nullptr);
     for (TvUVWQuad& q : uvw->quads().span())
-        q = {{real(k++), real(k++), real(k++)}, {real(k++), real(k++), real(k++)},
-             {real(k++), real(k++), real(k++)}, {real(k++), real(k++), real(k++)}};
+        q = {{real(k++), real(k++), real(k++)},
+             {real(k++), real(k++), real(k++)},
+             {real(k++), real(k++), real(k++)},
+             {real(k++), real(k++), real(k++)}};
     auto selection = std::make_unique<host::SelectionTag>();
     for (int32_t i = 0; i < 3 * kPolygons; ++i)
         if (i % 3 != 2) selection->select().Add(i);
 
-    std::string points = "\"points\": [", polygons = "\"polygons\": [", quads = "\"uvw\": [",
-                selected = "\"selected\": [";
+    std::string points = "\"points\": [", polygons = "\"polygons\": [", quads = "\"uvw\": [", selected = "\"selected\": [";
     for (size_t i = 0; i < mesh->points().size(); ++i) points += (i == 0 ? "" : ", ") + Reference(mesh->points()[i]);
     for (size_t i = 0; i < mesh->polygons().size(); ++i) {
         const TvPolygon& p = mesh->polygons()[i];
-        polygons += (i == 0 ? "[" : ", [") + std::to_string(p.a) + ", " + std::to_string(p.b) + ", " +
-                    std::to_string(p.c) + ", " + std::to_string(p.d) + "]";
+        polygons += (i == 0 ? "[" : ", [") + std::to_string(p.a) + ", " + std::to_string(p.b) + ", " + std::to_string(p.c) +
+                    ", " + std::to_string(p.d) + "]";
     }
     for (size_t i = 0; i < uvw->quads().size(); ++i) {
         const TvUVWQuad& q = uvw->quads()[i];
-        quads += (i == 0 ? "[" : ", [") + Reference(q.a) + ", " + Reference(q.b) + ", " + Reference(q.c) + ", " +
-                 Reference(q.d) + "]";
+        quads +=
+            (i == 0 ? "[" : ", [") + Reference(q.a) + ", " + Reference(q.b) + ", " + Reference(q.c) + ", " + Reference(q.d) + "]";
     }
     const std::vector<int32_t> indices = selection->select().Indices();
     for (size_t i = 0; i < indices.size(); ++i) selected += (i == 0 ? "" : ", ") + std::to_string(indices[i]);

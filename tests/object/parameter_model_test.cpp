@@ -88,8 +88,10 @@ const std::vector<Param>& Params()
 #endif
         {ID::TREE_MAX_DEPTH, "TREE_MAX_DEPTH", int32_t{16}, [] { return Tolvo.TREE_MAX_DEPTH; }, 16},
         {ID::TREE_BRANCHES, "TREE_BRANCHES", int32_t{3}, [] { return Tolvo.TREE_BRANCHES; }, 3},
-        {ID::TREE_BRANCH_ANGLE, "TREE_BRANCH_ANGLE", TvReal(0.7330382858376184), [] { return Tolvo.TREE_BRANCH_ANGLE; }, F(0.5759586531581287)},
-        {ID::TREE_BRANCH_TWIST, "TREE_BRANCH_TWIST", TvReal(0.4363323129985824), [] { return Tolvo.TREE_BRANCH_TWIST; }, F(0.17453292519943295)},
+        {ID::TREE_BRANCH_ANGLE, "TREE_BRANCH_ANGLE", TvReal(0.7330382858376184), [] { return Tolvo.TREE_BRANCH_ANGLE; },
+         F(0.5759586531581287)},
+        {ID::TREE_BRANCH_TWIST, "TREE_BRANCH_TWIST", TvReal(0.4363323129985824), [] { return Tolvo.TREE_BRANCH_TWIST; },
+         F(0.17453292519943295)},
         {ID::TREE_LENGTH_FACTOR, "TREE_LENGTH_FACTOR", TvReal(0.7), [] { return Tolvo.TREE_LENGTH_FACTOR; }, F(0.71)},
         {ID::TREE_RADIUS_FACTOR, "TREE_RADIUS_FACTOR", TvReal(0.8), [] { return Tolvo.TREE_RADIUS_FACTOR; }, F(0.64)},
         {ID::TREE_LENGTH, "TREE_LENGTH", TvReal(115), [] { return Tolvo.TREE_LENGTH; }, 500},
@@ -123,11 +125,13 @@ const std::vector<Param>& Params()
         {ID::ROOT_RADIUS, "ROOT_RADIUS", TvReal(10), [] { return TolvoRoots.ROOT_RADIUS; }, 45},
         {ID::ROOT_LEVELS, "ROOT_LEVELS", int32_t{4}, [] { return TolvoRoots.ROOT_LEVELS; }, 4},
         {ID::ROOT_BRANCHES, "ROOT_BRANCHES", int32_t{5}, [] { return TolvoRoots.ROOT_BRANCHES; }, 3},
-        {ID::ROOT_BRANCH_ANGLE, "ROOT_BRANCH_ANGLE", TvReal(0.6108652381980153), [] { return TolvoRoots.ROOT_BRANCH_ANGLE; }, F(0.5759586531581287)},
+        {ID::ROOT_BRANCH_ANGLE, "ROOT_BRANCH_ANGLE", TvReal(0.6108652381980153), [] { return TolvoRoots.ROOT_BRANCH_ANGLE; },
+         F(0.5759586531581287)},
         {ID::ROOT_TWIST, "ROOT_TWIST", TvReal(0), [] { return TolvoRoots.ROOT_TWIST; }, F(0.17453292519943295)},
         {ID::ROOT_LENGTH_FACTOR, "ROOT_LENGTH_FACTOR", TvReal(0.73), [] { return TolvoRoots.ROOT_LENGTH_FACTOR; }, F(0.71)},
         {ID::ROOT_RADIUS_FACTOR, "ROOT_RADIUS_FACTOR", TvReal(1), [] { return TolvoRoots.ROOT_RADIUS_FACTOR; }, F(0.64)},
-        {ID::ROOT_SPREAD_ANGLE, "ROOT_SPREAD_ANGLE", TvReal(1.48352986419518), [] { return TolvoRoots.ROOT_SPREAD_ANGLE; }, F(0.5759586531581287)},
+        {ID::ROOT_SPREAD_ANGLE, "ROOT_SPREAD_ANGLE", TvReal(1.48352986419518), [] { return TolvoRoots.ROOT_SPREAD_ANGLE; },
+         F(0.5759586531581287)},
         {ID::ROOT_SEGMENTS, "ROOT_SEGMENTS", int32_t{7}, [] { return TolvoRoots.ROOT_SEGMENTS; }, 4},
         {ID::ROOT_BEND_X, "ROOT_BEND_X", TvReal(0), [] { return TolvoRoots.ROOT_BEND_X; }, F(0.06981317007977318)},
         {ID::ROOT_BEND_Z, "ROOT_BEND_Z", TvReal(0), [] { return TolvoRoots.ROOT_BEND_Z; }, F(0.06981317007977318)},
@@ -197,8 +201,7 @@ TEST(Init, WritesExactlyTheInitValuesOfEveryParameter)
     for (const auto& [id, value] : expected.values()) {
         const Value* v = got.Find(id);
         if (v == nullptr) ADD_FAILURE() << id << " is missing";
-        else if (!SameValue(*v, value))
-            ADD_FAILURE() << id << ": " << Show(*v) << ", expected " << Show(value);
+        else if (!SameValue(*v, value)) ADD_FAILURE() << id << ": " << Show(*v) << ", expected " << Show(value);
     }
     for (const auto& [id, value] : got.values())
         if (expected.Find(id) == nullptr) ADD_FAILURE() << "unexpected " << id << " = " << Show(value);
@@ -239,9 +242,9 @@ TEST(Copy, AContainerWithoutRootsOrRandomnessBuildsWithTheirFallbacks)
         if (IsRootOrRandomness(p.id)) EXPECT_EQ(p.record(), *p.fallback) << p.name;
         else EXPECT_EQ(p.record(), InitInRecord(p)) << p.name;
     }
-    for (float rnd : {Loose.TREE_RND_LENGTH, Loose.TREE_RND_ANGLE, Loose.TREE_RND_TWIST, Loose.TREE_RND_DROP, Loose.LEAF_RND_ANGLE,
-                      Loose.LEAF_RND_ROTATION, Loose.LEAF_RND_DROP, Loose.LEAF_RND_TWIST, Loose.ROOT_RND_LENGTH, Loose.ROOT_RND_ANGLE,
-                      Loose.ROOT_RND_TWIST, Loose.ROOT_RND_DROP})
+    for (float rnd : {Loose.TREE_RND_LENGTH, Loose.TREE_RND_ANGLE, Loose.TREE_RND_TWIST, Loose.TREE_RND_DROP,
+                      Loose.LEAF_RND_ANGLE, Loose.LEAF_RND_ROTATION, Loose.LEAF_RND_DROP, Loose.LEAF_RND_TWIST,
+                      Loose.ROOT_RND_LENGTH, Loose.ROOT_RND_ANGLE, Loose.ROOT_RND_TWIST, Loose.ROOT_RND_DROP})
         EXPECT_EQ(rnd, 0.0f);
 }
 
@@ -321,9 +324,8 @@ TEST_P(LengthClamp, RaisesLengthsBelowTheSmallestToIt)
 
 const float kSmallest = static_cast<float>(0.00001);
 INSTANTIATE_TEST_SUITE_P(Lengths, LengthClamp,
-                         ::testing::Values(LengthCase{0, kSmallest}, LengthCase{-5, kSmallest},
-                                           LengthCase{-1e300, kSmallest}, LengthCase{1e-9, kSmallest},
-                                           LengthCase{0.00001, kSmallest}, LengthCase{0.5, 0.5f},
+                         ::testing::Values(LengthCase{0, kSmallest}, LengthCase{-5, kSmallest}, LengthCase{-1e300, kSmallest},
+                                           LengthCase{1e-9, kSmallest}, LengthCase{0.00001, kSmallest}, LengthCase{0.5, 0.5f},
                                            LengthCase{115, 115.0f}));
 #endif
 
@@ -363,42 +365,44 @@ auto Count = [] { return double(Tolvo.LEAF_COUNT); };
 
 INSTANTIATE_TEST_SUITE_P(
     Values, WrongType,
-    ::testing::Values(WrongTypeCase{"LevelsVector", ID::TREE_LEVELS, TvVector{1, 2, 3}, Levels, kLevelsFallback},
-                      WrongTypeCase{"LevelsString", ID::TREE_LEVELS, std::string("7"), Levels, kLevelsFallback},
-                      WrongTypeCase{"LevelsReal", ID::TREE_LEVELS, TvReal(2.9), Levels, 2},
-                      WrongTypeCase{"LevelsNegativeReal", ID::TREE_LEVELS, TvReal(-0.9), Levels, 0},
-                      WrongTypeCase{"LevelsNaN", ID::TREE_LEVELS, TvReal(kNaN), Levels, 0},
-                      WrongTypeCase{"LevelsHugeReal", ID::TREE_LEVELS, TvReal(1e30), Levels, 800}, // 1600 / 2 segments
-                      WrongTypeCase{"LevelsBool", ID::TREE_LEVELS, true, Levels, 1},
-                      WrongTypeCase{"LengthString", ID::TREE_LENGTH, std::string("50"), Length, 500},
-                      WrongTypeCase{"LengthVector", ID::TREE_LENGTH, TvVector{50, 50, 50}, Length, 500},
-                      WrongTypeCase{"LengthLong", ID::TREE_LENGTH, int32_t{50}, Length, 50},
-                      WrongTypeCase{"LengthBool", ID::TREE_LENGTH, true, Length, 1},
-                      WrongTypeCase{"ContinuousVector", ID::TREE_CONTINUOUS, TvVector{0, 0, 0}, Continuous, 1},
-                      WrongTypeCase{"ContinuousString", ID::TREE_CONTINUOUS, std::string(""), Continuous, 1},
-                      WrongTypeCase{"ContinuousLongZero", ID::TREE_CONTINUOUS, int32_t{0}, Continuous, 0},
-                      WrongTypeCase{"ContinuousLongFive", ID::TREE_CONTINUOUS, int32_t{5}, Continuous, 1},
-                      WrongTypeCase{"ContinuousReal", ID::TREE_CONTINUOUS, TvReal(0.25), Continuous, 1},
-                      WrongTypeCase{"SidesHugeReal", ID::TREE_SIDES, TvReal(1e12), Sides, 64},
-                      WrongTypeCase{"SidesHugeNegativeReal", ID::TREE_SIDES, TvReal(-1e12), Sides, 0},
-                      WrongTypeCase{"CountString", ID::LEAF_COUNT, std::string("many"), Count, 1}
+    ::testing::Values(
+        WrongTypeCase{"LevelsVector", ID::TREE_LEVELS, TvVector{1, 2, 3}, Levels, kLevelsFallback},
+        WrongTypeCase{"LevelsString", ID::TREE_LEVELS, std::string("7"), Levels, kLevelsFallback},
+        WrongTypeCase{"LevelsReal", ID::TREE_LEVELS, TvReal(2.9), Levels, 2},
+        WrongTypeCase{"LevelsNegativeReal", ID::TREE_LEVELS, TvReal(-0.9), Levels, 0},
+        WrongTypeCase{"LevelsNaN", ID::TREE_LEVELS, TvReal(kNaN), Levels, 0},
+        WrongTypeCase{"LevelsHugeReal", ID::TREE_LEVELS, TvReal(1e30), Levels, 800}, // 1600 / 2 segments
+        WrongTypeCase{"LevelsBool", ID::TREE_LEVELS, true, Levels, 1},
+        WrongTypeCase{"LengthString", ID::TREE_LENGTH, std::string("50"), Length, 500},
+        WrongTypeCase{"LengthVector", ID::TREE_LENGTH, TvVector{50, 50, 50}, Length, 500},
+        WrongTypeCase{"LengthLong", ID::TREE_LENGTH, int32_t{50}, Length, 50},
+        WrongTypeCase{"LengthBool", ID::TREE_LENGTH, true, Length, 1},
+        WrongTypeCase{"ContinuousVector", ID::TREE_CONTINUOUS, TvVector{0, 0, 0}, Continuous, 1},
+        WrongTypeCase{"ContinuousString", ID::TREE_CONTINUOUS, std::string(""), Continuous, 1},
+        WrongTypeCase{"ContinuousLongZero", ID::TREE_CONTINUOUS, int32_t{0}, Continuous, 0},
+        WrongTypeCase{"ContinuousLongFive", ID::TREE_CONTINUOUS, int32_t{5}, Continuous, 1},
+        WrongTypeCase{"ContinuousReal", ID::TREE_CONTINUOUS, TvReal(0.25), Continuous, 1},
+        WrongTypeCase{"SidesHugeReal", ID::TREE_SIDES, TvReal(1e12), Sides, 64},
+        WrongTypeCase{"SidesHugeNegativeReal", ID::TREE_SIDES, TvReal(-1e12), Sides, 0},
+        WrongTypeCase{"CountString", ID::LEAF_COUNT, std::string("many"), Count, 1}
 #if TOLVO_EDITION != 120
-                      ,
-                      WrongTypeCase{"RootEnableLong", ID::ROOT_ENABLE, int32_t{7}, [] { return double(TolvoRoots.ROOT_ENABLE); }, 1},
-                      WrongTypeCase{"RootGravityString", ID::ROOT_GRAVITY, std::string("down"),
-                                    [] { return double(TolvoRoots.ROOT_GRAVITY); }, F(-0.04)},
-                      WrongTypeCase{"JitterVector", ID::TREE_JITTER, TvVector{1, 1, 1}, [] { return double(Loose.TREE_JITTER); }, F(0.8)}
+        ,
+        WrongTypeCase{"RootEnableLong", ID::ROOT_ENABLE, int32_t{7}, [] { return double(TolvoRoots.ROOT_ENABLE); }, 1},
+        WrongTypeCase{"RootGravityString", ID::ROOT_GRAVITY, std::string("down"), [] { return double(TolvoRoots.ROOT_GRAVITY); },
+                      F(-0.04)},
+        WrongTypeCase{"JitterVector", ID::TREE_JITTER, TvVector{1, 1, 1}, [] { return double(Loose.TREE_JITTER); }, F(0.8)}
 #endif
-                      ),
-    [](const auto& info) { return std::string(info.param.what); });
+        ),
+    [](const auto& test) { return std::string(test.param.what); });
 
 // Reals that are no finite number must not make the build read or write out of bounds, whatever
 // tree they make.
 TEST(Copy, RealsThatAreNoFiniteNumberBuildWithoutHarm)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const int32_t ids[] = {ID::TREE_LENGTH, ID::TREE_RADIUS, ID::TREE_LENGTH_FACTOR, ID::TREE_RADIUS_FACTOR, ID::TREE_BRANCH_ANGLE,
-                           ID::TREE_BEND_X, ID::TREE_GRAVITY, ID::LEAF_SIZE, ID::LEAF_ALIGN, ID::TREE_MIN_RADIUS, ID::TREE_JITTER};
+    const int32_t ids[] = {ID::TREE_LENGTH,       ID::TREE_RADIUS,     ID::TREE_LENGTH_FACTOR, ID::TREE_RADIUS_FACTOR,
+                           ID::TREE_BRANCH_ANGLE, ID::TREE_BEND_X,     ID::TREE_GRAVITY,       ID::LEAF_SIZE,
+                           ID::LEAF_ALIGN,        ID::TREE_MIN_RADIUS, ID::TREE_JITTER};
     for (int32_t id : ids) {
         for (double v : {kNaN, inf, -inf, 1e300}) {
             auto g = tolvo_test::NewTolvo();
@@ -489,27 +493,22 @@ TEST_P(Limits, HoldTheRootsInsideWhatTheRecordsCanTake)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Limits,
-    ::testing::Values(LimitCase{"SidesAboveTheRing", 2, 2, 1000, 2, 2, 64},
-                      LimitCase{"NegativeSides", 2, 2, -5, 2, 2, 0},
-                      LimitCase{"HugeSides", 2, 2, kIntMax, 2, 2, 64},
-                      LimitCase{"NegativeLevels", -3, 2, 16, 0, 2, 16},
+    ::testing::Values(LimitCase{"SidesAboveTheRing", 2, 2, 1000, 2, 2, 64}, LimitCase{"NegativeSides", 2, 2, -5, 2, 2, 0},
+                      LimitCase{"HugeSides", 2, 2, kIntMax, 2, 2, 64}, LimitCase{"NegativeLevels", -3, 2, 16, 0, 2, 16},
                       LimitCase{"LowestLevels", kIntMin, 2, 16, 0, 2, 16},
                       // Segments of 0 or fewer are kept: the recursion grows nothing from them.
                       // Levels are cut only so far that levels x segments keeps within 32 bits.
-                      LimitCase{"NoSegments", 2, 0, 16, 2, 0, 16},
-                      LimitCase{"NegativeSegments", 2, -7, 16, 2, -7, 16},
+                      LimitCase{"NoSegments", 2, 0, 16, 2, 0, 16}, LimitCase{"NegativeSegments", 2, -7, 16, 2, -7, 16},
                       LimitCase{"LowestSegments", 2, kIntMin, 16, 0, kIntMin, 16},
                       LimitCase{"HugeLevelsNegativeSegments", kIntMax, -3, 16, kIntMax / 3, -3, 16},
                       LimitCase{"HundredByHundred", 100, 100, 16, 16, 100, 16},
-                      LimitCase{"HugeLevels", kIntMax, 4, 16, 400, 4, 16},
-                      LimitCase{"HugeSegments", 3, kIntMax, 16, 1, 1600, 16},
+                      LimitCase{"HugeLevels", kIntMax, 4, 16, 400, 4, 16}, LimitCase{"HugeSegments", 3, kIntMax, 16, 1, 1600, 16},
                       LimitCase{"HugeBoth", kIntMax, kIntMax, kIntMax, 1, 1600, 64},
                       LimitCase{"LargestProduct", 100, 16, 64, 100, 16, 64},
                       LimitCase{"OneSegmentLevels", 1600, 1, 3, 1600, 1, 3},
-                      LimitCase{"OneLevelOfSegments", 1, 1600, 16, 1, 1600, 16},
-                      LimitCase{"NoLevelsNoSides", 0, 5, 0, 0, 5, 0},
+                      LimitCase{"OneLevelOfSegments", 1, 1600, 16, 1, 1600, 16}, LimitCase{"NoLevelsNoSides", 0, 5, 0, 0, 5, 0},
                       LimitCase{"JustPastTheTable", 1601, 1, 16, 1600, 1, 16}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // Flags arrive as 0 or 1, whatever number the container holds.
 TEST(Copy, FlagsArriveAsZeroOrOne)
@@ -518,8 +517,8 @@ TEST(Copy, FlagsArriveAsZeroOrOne)
         Value value;
         int expected;
     };
-    for (const Case& c : {Case{true, 1}, Case{false, 0}, Case{int32_t{-2}, 1}, Case{int32_t{0}, 0},
-                          Case{TvReal(1e-30), 1}, Case{TvReal(kNaN), 1}}) {
+    for (const Case& c : {Case{true, 1}, Case{false, 0}, Case{int32_t{-2}, 1}, Case{int32_t{0}, 0}, Case{TvReal(1e-30), 1},
+                          Case{TvReal(kNaN), 1}}) {
         auto g = tolvo_test::NewTolvo();
         MakeQuick(*g);
         host::SetParameter(*g, ID::LEAF_SCALE_BY_RADIUS, c.value);
@@ -558,18 +557,17 @@ TEST_P(Enabling, FollowsTheRecordsOfTheLastBuild)
     EXPECT_EQ(host::CallGetDEnabling(*g, c.id), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ids, Enabling,
-    ::testing::Values(EnablingCase{"MaxDepthContinuous", true, 0, false, 1001, true},
-                      EnablingCase{"MaxDepthNotContinuous", false, 0, true, 1001, false},
-                      EnablingCase{"BareLevelsContinuous", true, 0, false, 1022, true},
-                      EnablingCase{"BareLevelsNotContinuous", false, 0, true, 1022, false},
-                      EnablingCase{"ScaleByRadiusNoLeafSegments", true, 0, true, 1027, false},
-                      EnablingCase{"ScaleByRadiusTwoLeafSegments", true, 2, true, 1027, true},
-                      EnablingCase{"ScaleByRadiusNegativeLeafSegments", true, -1, true, 1027, true},
+INSTANTIATE_TEST_SUITE_P(Ids, Enabling,
+                         ::testing::Values(EnablingCase{"MaxDepthContinuous", true, 0, false, 1001, true},
+                                           EnablingCase{"MaxDepthNotContinuous", false, 0, true, 1001, false},
+                                           EnablingCase{"BareLevelsContinuous", true, 0, false, 1022, true},
+                                           EnablingCase{"BareLevelsNotContinuous", false, 0, true, 1022, false},
+                                           EnablingCase{"ScaleByRadiusNoLeafSegments", true, 0, true, 1027, false},
+                                           EnablingCase{"ScaleByRadiusTwoLeafSegments", true, 2, true, 1027, true},
+                                           EnablingCase{"ScaleByRadiusNegativeLeafSegments", true, -1, true, 1027, true},
 #if TOLVO_EDITION == 120
-                      EnablingCase{"AngleAlways", true, 0, true, 1023, true},
-                      EnablingCase{"TwistAlways", true, 0, true, 1026, true},
+                                           EnablingCase{"AngleAlways", true, 0, true, 1023, true},
+                                           EnablingCase{"TwistAlways", true, 0, true, 1026, true},
 #else
                       EnablingCase{"AngleNoLeafSegments", true, 0, true, 1023, false},
                       EnablingCase{"AngleTwoLeafSegments", true, 2, true, 1023, true},
@@ -582,11 +580,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EnablingCase{"RootMaxDepthNotContinuous", true, 0, false, 4015, false},
                       EnablingCase{"RootOffsetAlways", true, 0, false, 4018, true},
 #endif
-                      EnablingCase{"RotationAlways", false, 0, false, 1024, true},
-                      EnablingCase{"ContinuousItselfAlways", false, 0, false, 1018, true},
-                      EnablingCase{"VersionAlways", false, 0, false, 999, true},
-                      EnablingCase{"UnknownIdAlways", false, 0, false, 123456, true}),
-    [](const auto& info) { return std::string(info.param.what); });
+                                           EnablingCase{"RotationAlways", false, 0, false, 1024, true},
+                                           EnablingCase{"ContinuousItselfAlways", false, 0, false, 1018, true},
+                                           EnablingCase{"VersionAlways", false, 0, false, 999, true},
+                                           EnablingCase{"UnknownIdAlways", false, 0, false, 123456, true}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(Enabling, FollowsWhicheverObjectWasBuiltLast)
 {
@@ -608,9 +606,8 @@ TEST(Enabling, AnswersFalseWithoutANode)
     const int32_t placeholder = 0;
     for (int32_t id : {1001, 1024, 4014}) {
         TvDescID descid{1, {id, 0, 0, 0}};
-        EXPECT_EQ(cb.get_denabling(g->plugin_data(), nullptr, &descid, reinterpret_cast<const TvGeData*>(&placeholder),
-                                   0, nullptr),
-                  0)
+        EXPECT_EQ(
+            cb.get_denabling(g->plugin_data(), nullptr, &descid, reinterpret_cast<const TvGeData*>(&placeholder), 0, nullptr), 0)
             << id;
     }
 }

@@ -81,10 +81,7 @@ int64_t CountNodes(const host::Object& o)
     return n;
 }
 
-const host::UVWTag* UVW(const host::PolygonObject& o)
-{
-    return dynamic_cast<const host::UVWTag*>(o.FindTag(TV_TYPE_UVW_TAG));
-}
+const host::UVWTag* UVW(const host::PolygonObject& o) { return dynamic_cast<const host::UVWTag*>(o.FindTag(TV_TYPE_UVW_TAG)); }
 
 bool Same(const TvUVWQuad& a, const TvUVWQuad& b) { return Describe(a) == Describe(b); }
 
@@ -125,8 +122,8 @@ TEST(LeafShape, APolygonChildWithUVsLendsThemUnchanged)
     const TvUVWQuad first{{0.1, 0.2, 0}, {0.3, 0.4, 0}, {0.5, 0.6, 0}, {0.7, 0.8, 0}};
     const TvUVWQuad second{{0.9, 0.1, 0}, {0.2, 0.3, 0}, {0.4, 0.4, 0}, {0.4, 0.4, 0}};
     auto g = SmallTree();
-    g->AppendChild(MakeShape({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 1}, {2, 5, 0}}, {{0, 1, 2, 3}, {3, 2, 4, 4}},
-                             {first, second}));
+    g->AppendChild(
+        MakeShape({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 1}, {2, 5, 0}}, {{0, 1, 2, 3}, {3, 2, 4, 4}}, {first, second}));
     host::Object& child = *g->first_child();
     child.set_name("leaf");
     const std::string before = Describe(child);
@@ -205,13 +202,12 @@ TEST_P(FlatShape, GivesLeavesTheContentsOfANewTag)
     EXPECT_EQ(Describe(*g->first_child()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, FlatShape,
-    ::testing::Values(FlatCase{"OneHeight", {{-5, 3, 0}, {5, 3, 0}, {5, 3, 2}, {-5, 3, 2}}, {{0, 1, 2, 3}}},
-                      FlatCase{"OneWidth", {{1, 0, 0}, {1, 4, 0}, {1, 4, 2}}, {{0, 1, 2, 2}}},
-                      FlatCase{"OnePoint", {{3, 4, 5}}, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
-                      FlatCase{"OnePlace", {{3, 4, 5}, {3, 4, 5}}, {{0, 1, 1, 0}}}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Shapes, FlatShape,
+                         ::testing::Values(FlatCase{"OneHeight", {{-5, 3, 0}, {5, 3, 0}, {5, 3, 2}, {-5, 3, 2}}, {{0, 1, 2, 3}}},
+                                           FlatCase{"OneWidth", {{1, 0, 0}, {1, 4, 0}, {1, 4, 2}}, {{0, 1, 2, 2}}},
+                                           FlatCase{"OnePoint", {{3, 4, 5}}, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+                                           FlatCase{"OnePlace", {{3, 4, 5}, {3, 4, 5}}, {{0, 1, 1, 0}}}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(LeafShape, OnlyTheFirstChildIsLookedAt)
 {
@@ -367,16 +363,16 @@ TEST_P(Rebuild, FollowsAChangeOfParametersOrChildren)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, Rebuild,
-    ::testing::Values(
-        ChangeCase{"ParameterSet", [](host::Object& g) { host::SetParameter(g, ID::LEAF_SIZE, TvReal(2)); }},
-        ChangeCase{"ParameterSetToItsValue", [](host::Object& g) { host::SetParameter(g, ID::LEAF_COUNT, int32_t{3}); }},
-        ChangeCase{"ParameterRemoved", [](host::Object& g) { host::RemoveParameter(g, ID::TREE_JITTER); }},
-        ChangeCase{"ChildAdded", [](host::Object& g) { g.AppendChild(host::MakeObject(TV_TYPE_NULL_OBJECT)); }},
-        ChangeCase{"ChildRemoved", [](host::Object& g) { g.RemoveChild(g.first_child()); }},
-        ChangeCase{"ChildChanged", [](host::Object& g) { g.first_child()->MarkDataChanged(); }},
-        ChangeCase{"GrandchildAdded",
-                   [](host::Object& g) { g.first_child()->AppendChild(host::MakeObject(TV_TYPE_NULL_OBJECT)); }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    ::testing::Values(ChangeCase{"ParameterSet", [](host::Object& g) { host::SetParameter(g, ID::LEAF_SIZE, TvReal(2)); }},
+                      ChangeCase{"ParameterSetToItsValue",
+                                 [](host::Object& g) { host::SetParameter(g, ID::LEAF_COUNT, int32_t{3}); }},
+                      ChangeCase{"ParameterRemoved", [](host::Object& g) { host::RemoveParameter(g, ID::TREE_JITTER); }},
+                      ChangeCase{"ChildAdded", [](host::Object& g) { g.AppendChild(host::MakeObject(TV_TYPE_NULL_OBJECT)); }},
+                      ChangeCase{"ChildRemoved", [](host::Object& g) { g.RemoveChild(g.first_child()); }},
+                      ChangeCase{"ChildChanged", [](host::Object& g) { g.first_child()->MarkDataChanged(); }},
+                      ChangeCase{"GrandchildAdded",
+                                 [](host::Object& g) { g.first_child()->AppendChild(host::MakeObject(TV_TYPE_NULL_OBJECT)); }}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(Rebuild, AChangedChildShapeShowsInTheLeaves)
 {
@@ -532,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P(Polygons, Mend,
                          ::testing::Values(MendCase{"Negative", {0, 1, 2, -1}}, MendCase{"AtCount", {0, 4, 2, 3}},
                                            MendCase{"Huge", {kIntMax, 1, 2, 3}}, MendCase{"Lowest", {0, 1, kIntMin, 3}},
                                            MendCase{"AllCorners", {-1, 4, kIntMax, kIntMin}}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(Mend, AShapeWithPolygonsButNoPointsAnswersNothing)
 {
@@ -644,7 +640,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"ChildWithPlanarUVs", kSquare, {{0, 1, 2, 3}}, {}, true},
                       SweepCase{"MendedChildWithUVs", kSquare, {{0, 1, 2, 3}, {0, 1, 2, 9}}, {kUV0, kUVBad}, true},
                       SweepCase{"MendedChildWithPlanarUVs", kSquare, {{0, 1, 2, 9}, {0, 1, 2, 3}}, {}, true}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(Ownership, EveryNodeIsFreedWithTheGenerator)
 {

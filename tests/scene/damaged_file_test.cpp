@@ -134,8 +134,8 @@ TEST(DamagedScene, AFileOfAnotherKindOrVersionIsRefused)
     EXPECT_EQ(with(kEditionOffset, 7), std::string(kName) + ": the file names edition 7, which does not exist, at byte 12");
     auto longer = bytes;
     longer.insert(longer.end(), {0, 0, 0});
-    EXPECT_EQ(Refusal(longer), std::string(kName) + ": 3 bytes follow the end of the scene, at byte " +
-                                   std::to_string(bytes.size()));
+    EXPECT_EQ(Refusal(longer),
+              std::string(kName) + ": 3 bytes follow the end of the scene, at byte " + std::to_string(bytes.size()));
 }
 
 // The content of a file that holds one object, written field by field.
@@ -169,48 +169,59 @@ TEST(DamagedScene, ContentMadeToDoHarmIsRefusedEvenWithARightChecksum)
          "the object count 4294967295 is more than 1048576"},
         {"more objects than the file holds", [](Content& c) { c.Objects(1000); },
          "the object count 1000 is more than the file holds"},
-        {"a name longer than the file", [](Content& c) {
+        {"a name longer than the file",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(TV_TYPE_NULL_OBJECT);
              c.w.U8(kHostObject);
              c.w.U32(0x7FFFFFFF);
              c.w.U64(0), c.w.U64(0);
-         }, "an object's name is 2147483647 bytes long, more than 16777216"},
+         },
+         "an object's name is 2147483647 bytes long, more than 16777216"},
         {"a name that is not UTF-8", [](Content& c) { c.Objects(1).NullObject("Bl\xE4tter").NoTagsNoChildren(); },
          "an object's name is not UTF-8 text"},
-        {"an unknown object kind", [](Content& c) {
+        {"an unknown object kind",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(TV_TYPE_NULL_OBJECT);
              c.w.U8(9);
              c.w.Text("k");
              c.w.U32(0);
              c.NoTagsNoChildren();
-         }, "object 'k' is of the unknown kind 9"},
-        {"a host object of a type the host does not have", [](Content& c) {
+         },
+         "object 'k' is of the unknown kind 9"},
+        {"a host object of a type the host does not have",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(4711);
              c.w.U8(kHostObject);
              c.w.Text("x");
              c.w.U32(0);
              c.NoTagsNoChildren();
-         }, "object 'x' is of type 4711, which is no object type of this host"},
-        {"a point count beyond the file", [](Content& c) {
+         },
+         "object 'x' is of type 4711, which is no object type of this host"},
+        {"a point count beyond the file",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(TV_TYPE_POLYGON_OBJECT);
              c.w.U8(kHostObject);
              c.w.Text("mesh");
              c.w.U32(0);
              c.w.U32(0x7FFFFFFF);
-         }, "the point count 2147483647 is more than the file holds"},
-        {"a point count beyond what a mesh may hold", [](Content& c) {
+         },
+         "the point count 2147483647 is more than the file holds"},
+        {"a point count beyond what a mesh may hold",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(TV_TYPE_POLYGON_OBJECT);
              c.w.U8(kHostObject);
              c.w.Text("mesh");
              c.w.U32(0);
              c.w.U32(0x80000000);
-         }, "the point count 2147483648 is more than 2147483647"},
-        {"parameters out of order", [](Content& c) {
+         },
+         "the point count 2147483648 is more than 2147483647"},
+        {"parameters out of order",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(TV_TYPE_NULL_OBJECT);
              c.w.U8(kHostObject);
@@ -219,8 +230,10 @@ TEST(DamagedScene, ContentMadeToDoHarmIsRefusedEvenWithARightChecksum)
              c.w.I32(5), c.w.U8(1), c.w.I32(1);
              c.w.I32(5), c.w.U8(1), c.w.I32(2);
              c.NoTagsNoChildren();
-         }, "parameter 5 is out of order or repeated"},
-        {"a parameter of an unknown type", [](Content& c) {
+         },
+         "parameter 5 is out of order or repeated"},
+        {"a parameter of an unknown type",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(TV_TYPE_NULL_OBJECT);
              c.w.U8(kHostObject);
@@ -228,8 +241,10 @@ TEST(DamagedScene, ContentMadeToDoHarmIsRefusedEvenWithARightChecksum)
              c.w.U32(1);
              c.w.I32(5), c.w.U8(17), c.w.I32(1);
              c.NoTagsNoChildren();
-         }, "parameter 5 has the unknown type 17"},
-        {"a bool that is neither 0 nor 1", [](Content& c) {
+         },
+         "parameter 5 has the unknown type 17"},
+        {"a bool that is neither 0 nor 1",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(TV_TYPE_NULL_OBJECT);
              c.w.U8(kHostObject);
@@ -237,42 +252,56 @@ TEST(DamagedScene, ContentMadeToDoHarmIsRefusedEvenWithARightChecksum)
              c.w.U32(1);
              c.w.I32(5), c.w.U8(0), c.w.U8(2);
              c.NoTagsNoChildren();
-         }, "a bool parameter is 2, not 0 or 1"},
-        {"a tag of an unknown type", [](Content& c) {
+         },
+         "a bool parameter is 2, not 0 or 1"},
+        {"a tag of an unknown type",
+         [](Content& c) {
              c.Objects(1).NullObject();
              c.w.U32(1);
              c.w.I32(1234), c.w.Text("t"), c.w.U32(0);
-         }, "tag 't' is of the unknown type 1234"},
-        {"selection ranges that overlap", [](Content& c) {
+         },
+         "tag 't' is of the unknown type 1234"},
+        {"selection ranges that overlap",
+         [](Content& c) {
              c.Objects(1).NullObject();
              c.w.U32(1);
              c.w.I32(TV_TYPE_POLYGON_SELECTION_TAG), c.w.Text("sel"), c.w.U32(0);
              c.w.U32(2), c.w.I32(0), c.w.I32(5), c.w.I32(3), c.w.I32(9);
              c.w.U32(0);
-         }, "the ranges of selection 'sel' are not sorted, apart and positive"},
-        {"a selection range that is negative", [](Content& c) {
+         },
+         "the ranges of selection 'sel' are not sorted, apart and positive"},
+        {"a selection range that is negative",
+         [](Content& c) {
              c.Objects(1).NullObject();
              c.w.U32(1);
              c.w.I32(TV_TYPE_POLYGON_SELECTION_TAG), c.w.Text("sel"), c.w.U32(0);
              c.w.U32(1), c.w.I32(-4), c.w.I32(5);
              c.w.U32(0);
-         }, "the ranges of selection 'sel' are not sorted, apart and positive"},
-        {"a UVW quad count beyond the file", [](Content& c) {
+         },
+         "the ranges of selection 'sel' are not sorted, apart and positive"},
+        {"a UVW quad count beyond the file",
+         [](Content& c) {
              c.Objects(1).NullObject();
              c.w.U32(1);
              c.w.I32(TV_TYPE_UVW_TAG), c.w.Text(""), c.w.U32(0);
              c.w.U32(1000000);
-         }, "the UVW quad count 1000000 is more than the file holds"},
-        {"a child count beyond the file", [](Content& c) {
+         },
+         "the UVW quad count 1000000 is more than the file holds"},
+        {"a child count beyond the file",
+         [](Content& c) {
              c.Objects(1).NullObject();
              c.w.U32(0);
              c.w.U32(500000);
-         }, "the child count 500000 is more than the file holds"},
-        {"content after the last object", [](Content& c) {
+         },
+         "the child count 500000 is more than the file holds"},
+        {"content after the last object",
+         [](Content& c) {
              c.Objects(1).NullObject().NoTagsNoChildren();
              c.w.U32(0);
-         }, "the content goes on after the last object"},
-        {"plug-in data longer than the file", [](Content& c) {
+         },
+         "the content goes on after the last object"},
+        {"plug-in data longer than the file",
+         [](Content& c) {
              c.Objects(1);
              c.w.I32(1022262);
              c.w.U8(kPluginObject);
@@ -281,11 +310,14 @@ TEST(DamagedScene, ContentMadeToDoHarmIsRefusedEvenWithARightChecksum)
              c.w.Text("Tolvo");
              c.w.I32(0);
              c.w.U32(0x0FFFFFFF);
-         }, "the length of the plug-in's data 268435455 is more than the file holds"},
-        {"objects nested too deep", [](Content& c) {
+         },
+         "the length of the plug-in's data 268435455 is more than the file holds"},
+        {"objects nested too deep",
+         [](Content& c) {
              c.Objects(1);
              for (int depth = 0; depth <= kMaxDepth + 1; ++depth) c.NullObject().w.U32(0), c.w.U32(1);
-         }, "objects are nested more than 256 levels deep"},
+         },
+         "objects are nested more than 256 levels deep"},
     };
     for (const HostileCase& c : cases) {
         Content content;
@@ -306,8 +338,7 @@ TEST(DamagedScene, NestingUpToTheLimitLoads)
     auto document = host::DecodeScene(content.File(), kName, &error);
     ASSERT_NE(document, nullptr) << error;
     int depth = 0;
-    for (const host::Object* o = document->objects().front().get(); o->first_child() != nullptr; o = o->first_child())
-        ++depth;
+    for (const host::Object* o = document->objects().front().get(); o->first_child() != nullptr; o = o->first_child()) ++depth;
     EXPECT_EQ(depth, kMaxDepth);
 }
 

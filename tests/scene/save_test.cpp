@@ -110,7 +110,8 @@ TEST(SceneSave, AWriteThatFailsHalfwayLeavesTheOldFile)
 {
     SavedScene saved;
     // The system refuses to let the file grow past 64 bytes: the write fails in the middle.
-    struct sigaction ignore {}, old_action {};
+    struct sigaction ignore {
+    }, old_action{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old_action);
     rlimit old_limit{};
@@ -138,12 +139,15 @@ TEST(SceneSave, DocumentsThatAFileCannotKeepAreRefused)
     } cases[] = {
         {"an object of a type nobody registered", [] { return std::make_unique<host::Object>(4711); },
          "object 'x' (type 4711) is neither a host object nor one of a registered plug-in type"},
-        {"a name that is not UTF-8", [] {
+        {"a name that is not UTF-8",
+         [] {
              auto o = host::MakeObject(TV_TYPE_NULL_OBJECT);
              o->container().Set(1, std::string("Bl\xE4tter"));
              return o;
-         }, "parameter 1 of object 'x' (type 5140) is not UTF-8 text"},
-        {"a hierarchy deeper than a file keeps", [] {
+         },
+         "parameter 1 of object 'x' (type 5140) is not UTF-8 text"},
+        {"a hierarchy deeper than a file keeps",
+         [] {
              auto top = host::MakeObject(TV_TYPE_NULL_OBJECT);
              host::Object* o = top.get();
              for (int i = 0; i <= host::scene_format::kMaxDepth; ++i) {
@@ -154,7 +158,8 @@ TEST(SceneSave, DocumentsThatAFileCannotKeepAreRefused)
                  o = next;
              }
              return top;
-         }, "object 'x' (type 5140) lies more than 256 levels below the top of the scene"},
+         },
+         "object 'x' (type 5140) lies more than 256 levels below the top of the scene"},
     };
     for (const auto& c : cases) {
         SavedScene saved;

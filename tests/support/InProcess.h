@@ -18,8 +18,7 @@ std::unique_ptr<host::Object> NewTolvo();
 // The object's description, as the built plug-in folder holds it.
 const host::Description& TolvoDescription();
 // A polygon object with these points and polygons, and a UVW tag when `uvw` is not empty.
-std::unique_ptr<host::PolygonObject> MakeShape(const std::vector<TvVector>& points,
-                                               const std::vector<TvPolygon>& polygons,
+std::unique_ptr<host::PolygonObject> MakeShape(const std::vector<TvVector>& points, const std::vector<TvPolygon>& polygons,
                                                const std::vector<TvUVWQuad>& uvw = {});
 // A strip of `quads` quads along x, its heights bent by `k`, its texture coordinates repeating
 // every 3 + k quads, named "strip k": strips of different k differ in every value.

@@ -64,8 +64,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& fo
         return result;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    while (waitpid(pid, &status, 0) < 0) {}
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = out.Read();
     result.err = err.Read();

@@ -12,18 +12,19 @@ std::unique_ptr<host::Document> FixtureScene()
     tree->set_name("Baum");
     SetLabel(*tree, "Eiche");
     host::Container& c = tree->container();
-    c.Set(1000, int32_t{2});                      // TREE_LEVELS
-    c.Set(1010, int32_t{6});                      // TREE_SIDES
-    c.Set(1025, int32_t{2});                      // LEAF_SEGMENTS
-    c.Set(1028, int32_t{2});                      // LEAF_COUNT
-    c.Set(1007, static_cast<TvReal>(80.5));       // TREE_LENGTH
-    c.Set(1018, false);                           // TREE_CONTINUOUS
-    c.Set(999, std::string("Grün"));             // TREE_VERSION, rewritten by every build
-    c.Set(3000, TvVector{-1.25, 0, 2.5});         // TREE_BBOX_MIN, likewise
-    c.Remove(5000); // TREE_SEED: the kept file is older than the seed, and a new object's Init writes it
+    c.Set(1000, int32_t{2});                // TREE_LEVELS
+    c.Set(1010, int32_t{6});                // TREE_SIDES
+    c.Set(1025, int32_t{2});                // LEAF_SEGMENTS
+    c.Set(1028, int32_t{2});                // LEAF_COUNT
+    c.Set(1007, static_cast<TvReal>(80.5)); // TREE_LENGTH
+    c.Set(1018, false);                     // TREE_CONTINUOUS
+    c.Set(999, std::string("Grün"));        // TREE_VERSION, rewritten by every build
+    c.Set(3000, TvVector{-1.25, 0, 2.5});   // TREE_BBOX_MIN, likewise
+    c.Remove(5000);                         // TREE_SEED: the kept file is older than the seed, and a new object's Init writes it
 
-    auto leaf = MakeShape({{0, 0, 0}, {4, 0, 0}, {4, 6, 0}, {0, 6, 0}, {2, 9, 0}}, {{0, 1, 2, 3}, {3, 2, 4, 4}},
-                          {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}, {{0, 0.5, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0.5, 1, 0}}});
+    auto leaf =
+        MakeShape({{0, 0, 0}, {4, 0, 0}, {4, 6, 0}, {0, 6, 0}, {2, 9, 0}}, {{0, 1, 2, 3}, {3, 2, 4, 4}},
+                  {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}, {{0, 0.5, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0.5, 1, 0}}});
     leaf->set_name("Blatt");
     auto selection = host::MakeTag(TV_TYPE_POLYGON_SELECTION_TAG, 0);
     selection->set_name("spitze");

@@ -19,8 +19,7 @@ struct Grown {
 
 // A new Tolvo object with `params` ({"NAME": value}) set on its Init values and `leaf` as its
 // first child, built.
-Grown GrowInProcess(const nlohmann::json& params = nlohmann::json::object(),
-                    std::unique_ptr<host::PolygonObject> leaf = nullptr);
+Grown GrowInProcess(const nlohmann::json& params = nlohmann::json::object(), std::unique_ptr<host::PolygonObject> leaf = nullptr);
 
 // Whether this edition has roots (and with them the 4000-series parameters).
 bool EditionHasRoots();

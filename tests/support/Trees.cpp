@@ -13,13 +13,13 @@ namespace tolvo_test {
 Params PlainTree()
 {
     using namespace Otolvo;
-    return {
+    return
+    {
         // The levels' fallback is what the last build used: always say them.
-        {TREE_LEVELS, 4},
-        {TREE_BEND_X, TvReal(0)}, {TREE_BEND_Z, TvReal(0)}, {TREE_GRAVITY, TvReal(0)}, {TREE_JITTER, TvReal(0)},
+        {TREE_LEVELS, 4}, {TREE_BEND_X, TvReal(0)}, {TREE_BEND_Z, TvReal(0)}, {TREE_GRAVITY, TvReal(0)}, {TREE_JITTER, TvReal(0)},
 #if TOLVO_EDITION != 120
-        {ROOT_BEND_X, TvReal(0)}, {ROOT_BEND_Z, TvReal(0)}, {ROOT_GRAVITY, TvReal(0)}, {ROOT_JITTER, TvReal(0)},
-        {ROOT_ENABLE, false},
+            {ROOT_BEND_X, TvReal(0)}, {ROOT_BEND_Z, TvReal(0)}, {ROOT_GRAVITY, TvReal(0)}, {ROOT_JITTER, TvReal(0)},
+            {ROOT_ENABLE, false},
 #endif
     };
 }

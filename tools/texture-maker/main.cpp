@@ -31,9 +31,7 @@ double Noise(double x, double y, int period_x, int period_y)
 {
     const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     const double fx = x - x0, fy = y - y0;
-    auto at = [&](int i, int j) {
-        return Hash(((i % period_x) + period_x) % period_x, ((j % period_y) + period_y) % period_y);
-    };
+    auto at = [&](int i, int j) { return Hash(((i % period_x) + period_x) % period_x, ((j % period_y) + period_y) % period_y); };
     const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const double a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
     const double b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
