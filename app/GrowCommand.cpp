@@ -16,7 +16,7 @@
 #include "app/GrowSteps.h"
 #include "host/io/ObjWriter.h"
 #include "host/io/OutputFiles.h"
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 #include "app/OutputFormat.h"
 #include "app/ParameterFile.h"
 #include "app/ParameterSettings.h"
@@ -334,7 +334,7 @@ void Grow(const GrowOptions& options, std::ostream& out)
     if (!format || *format == OutputFormat::Json) {
         size_of();
     } else if (large) {
-        host::io::RunBeside(size_of, check);
+        host::RunBeside(size_of, check);
     } else {
         size_of();
         check();

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-#include "host/generate/FillProgress.h"
+#include "host/table/FillProgress.h"
 #include "host/model/Text.h"
 
 namespace tolvo_cli {

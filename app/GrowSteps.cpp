@@ -202,10 +202,10 @@ host::Container NewObjectValues(const PluginSession& session)
 
 namespace {
 
-host::engine::TextureFile ReadTexture(const std::string& path, const std::string& what)
+host::io::TextureFile ReadTexture(const std::string& path, const std::string& what)
 {
     std::string error;
-    auto texture = host::engine::ReadTextureFile(path, &error);
+    auto texture = host::io::ReadTextureFile(path, &error);
     if (!texture) throw Failure(what + ": " + error);
     return std::move(*texture);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/CliError.h"
+#include "host/table/HostTable.h"
 #include "host/plugin/Registry.h"
 
 namespace tolvo_cli {
@@ -47,7 +48,7 @@ PluginSession::PluginSession(const std::optional<std::string>& folder)
     std::string reasons;
     for (const std::string& f : folders) {
         std::string reason;
-        auto plugin = host::LoadedPlugin::Load(f, &reason);
+        auto plugin = host::LoadedPlugin::Load(f, *host::HostTable(), &reason);
         if (plugin) {
             if (const host::RegisteredObject* type = TolvoType(*plugin, &reason)) {
                 plugin_ = std::move(plugin);

@@ -5,26 +5,29 @@
 #include <limits>
 #include <vector>
 
-#include "host/io/Parallel.h"
+#include "host/model/TreeNames.h"
+#include "host/parallel/Parallel.h"
 
 namespace tolvo_cli {
 
 namespace {
 
-const char* const kWoodName = "Tolvo";
-const char* const kLeavesName = "Bl\xC3\xA4tter";
+const char* const kWoodName = host::kWoodObject.data(); // literals: their data end in a NUL
+const char* const kLeavesName = host::kLeavesObject.data();
 
-const host::PolygonObject* Child(const host::Object& result, const std::string& name)
+// The result's first polygon object that is the leaves (TreeNames.h), or that is not.
+const host::PolygonObject* Part(const host::Object& result, bool leaves)
 {
     for (const auto& child : result.children())
-        if (child->name() == name)
-            if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(child.get())) return mesh;
+        if (const auto* mesh = dynamic_cast<const host::PolygonObject*>(child.get());
+            mesh != nullptr && host::IsLeaves(*mesh) == leaves)
+            return mesh;
     return nullptr;
 }
 
-MeshSize SizeOfChild(const host::Object& result, const std::string& name)
+MeshSize SizeOfPart(const host::Object& result, bool leaves)
 {
-    const host::PolygonObject* mesh = Child(result, name);
+    const host::PolygonObject* mesh = Part(result, leaves);
     return mesh != nullptr ? MeshSize{true, mesh->points().size(), mesh->polygons().size()} : MeshSize{};
 }
 
@@ -39,11 +42,11 @@ struct Box {
         if (mesh == nullptr) return;
         const auto& points = mesh->points();
         // In slices on threads, put together in order.
-        const size_t shares = host::io::ThreadsFor(points.size(), host::io::kWorkPerThread, host::io::kMaxThreads);
+        const size_t shares = host::ThreadsFor(points.size(), host::kWorkPerThread, host::kMaxThreads);
         std::vector<Box> parts(shares);
-        host::io::ForEachShare(shares, [&](size_t s) {
+        host::ForEachShare(shares, [&](size_t s) {
             Box b; // here, not in `parts`, whose boxes share cache lines between threads
-            for (auto [i, end] = host::io::ShareOf(points.size(), shares, s); i < end; ++i) {
+            for (auto [i, end] = host::ShareOf(points.size(), shares, s); i < end; ++i) {
                 const TvVector& p = points[i];
                 const double v[3] = {p.x, p.y, p.z};
                 for (int k = 0; k < 3; ++k) {
@@ -85,11 +88,11 @@ std::string Line(const char* what, const char* name, const MeshSize& size, const
 
 TreeSize SizeOf(const host::Object& result)
 {
-    TreeSize size{SizeOfChild(result, kWoodName), SizeOfChild(result, kLeavesName)};
+    TreeSize size{SizeOfPart(result, false), SizeOfPart(result, true)};
     // The leaves' box is the crown's, and goes into the whole tree's: one pass over them.
     Box all, crown;
-    all.Add(Child(result, kWoodName));
-    crown.Add(Child(result, kLeavesName));
+    all.Add(Part(result, false));
+    crown.Add(Part(result, true));
     all.Add(crown);
     if (crown.empty()) crown = all;
     if (!all.empty()) {

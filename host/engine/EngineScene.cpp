@@ -10,19 +10,15 @@
 #include "host/engine/WindData.h"
 #include "host/engine/WoodSimplify.h"
 #include "host/engine/ZeroArea.h"
-#include "host/io/Parallel.h"
+#include "host/model/TreeNames.h"
+#include "host/parallel/Parallel.h"
 
 namespace host::engine {
 
 namespace {
 
-bool IsLeaves(const PartMesh& part)
-{
-    for (size_t i = 0; i < part.polygons.size(); ++i)
-        if (const int32_t s = part.selection_of_polygon[i]; s >= 0 && part.selections[static_cast<size_t>(s)] == "leafs")
-            return true;
-    return false;
-}
+// The part of the leaves, by the rule of TreeNames.h: it has the selection "leafs".
+bool IsLeaves(const PartMesh& part) { return std::any_of(part.selections.begin(), part.selections.end(), IsLeavesSelection); }
 
 struct Part {
     PartMesh full;  // as the build made it (with the coordinates and wind asked for)
@@ -52,13 +48,6 @@ const PartMesh& Level(Part& part, int level, double scale)
 bool NeedsEngineScene(const EngineOptions& options)
 {
     return options.lods > 0 || options.max_triangles || options.wind || options.world_bark_uv;
-}
-
-bool IsLeaves(const Object& object)
-{
-    for (const auto& tag : object.tags())
-        if (tag->type() == TV_TYPE_POLYGON_SELECTION_TAG && tag->name() == "leafs") return true;
-    return false;
 }
 
 std::string LevelName(const std::string& name, int index_in_file, int levels)

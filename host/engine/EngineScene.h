@@ -37,8 +37,8 @@ struct EngineScene {
     size_t zero_area_left_out = 0; // triangles of the full tree without area, not written
 };
 
-// The parts of `result` are its polygon objects; the leaves are the one whose polygons lie in
-// the selection "leafs", the wood every other. Nothing, with the reason, when a part cannot be
+// The parts of `result` are its polygon objects; the leaves are the one with the selection
+// "leafs" (TreeNames.h), the wood every other. Nothing, with the reason, when a part cannot be
 // written (a polygon naming a point it lacks, a point that is no finite number), no level has
 // at most max_triangles triangles, or the memory runs out. Levels of detail need meshoptimizer
 // (CanSimplify()).
@@ -48,9 +48,6 @@ std::optional<EngineScene> PrepareEngineScene(const Object& result, const std::s
 // Whether the options ask for more than the writers do on a build's result themselves (one
 // root, no triangles without area): levels of detail, wind data or bark coordinates.
 bool NeedsEngineScene(const EngineOptions& options);
-
-// Whether `object` is a build's leaves: it has a polygon selection "leafs".
-bool IsLeaves(const Object& object);
 
 // A part's name at a level of a file with `levels` levels: the name itself for one level,
 // else NAME_LOD0, NAME_LOD1, ...

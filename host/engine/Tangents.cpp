@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 
 namespace host::engine {
 
@@ -13,7 +13,7 @@ namespace {
 using V = std::array<double, 3>;
 
 // Threads pay from some tens of thousands of triangles each.
-constexpr size_t kIndicesPerThread = 3 * io::kWorkPerThread;
+constexpr size_t kIndicesPerThread = 3 * kWorkPerThread;
 
 V Sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 V Cross(const V& a, const V& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
@@ -38,13 +38,13 @@ void VertexTangents(std::span<const float> positions, std::span<const float> nor
     auto p = [&](uint32_t v) { return V{positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]}; };
     // Each thread owns a range of vertices and adds, triangle after triangle, what falls on
     // them: every vertex gathers its sum in the order of the triangles, as one thread would.
-    const size_t shares = io::ThreadsFor(indices.size(), kIndicesPerThread, io::kMaxThreads);
+    const size_t shares = ThreadsFor(indices.size(), kIndicesPerThread, kMaxThreads);
     // Each share reads only the blocks of triangles that have a vertex of its own.
-    const io::IndexBlocks blocks(indices.size() / 3, shares, [&](size_t t, const auto& note) {
+    const IndexBlocks blocks(indices.size() / 3, shares, [&](size_t t, const auto& note) {
         for (size_t k = 0; k < 3; ++k) note(indices[3 * t + k]);
     });
-    io::ForEachShare(shares, [&](size_t share) {
-        const std::pair<size_t, size_t> range = io::ShareOf(n, shares, share);
+    ForEachShare(shares, [&](size_t share) {
+        const std::pair<size_t, size_t> range = ShareOf(n, shares, share);
         const size_t lo = range.first, hi = range.second;
         std::fill(out.begin() + static_cast<ptrdiff_t>(4 * lo), out.begin() + static_cast<ptrdiff_t>(4 * hi), 0.0f);
         std::fill(bitangent.begin() + static_cast<ptrdiff_t>(3 * lo), bitangent.begin() + static_cast<ptrdiff_t>(3 * hi), 0.0f);

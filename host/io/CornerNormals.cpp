@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 
 namespace host::io {
 

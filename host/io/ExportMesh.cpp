@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/engine/ZeroArea.h"
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 
 namespace host::io {
 

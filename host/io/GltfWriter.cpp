@@ -16,10 +16,10 @@
 
 #include "host/io/ExportMesh.h"
 #include "host/io/Materials.h"
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 #include "host/io/VertexSplit.h"
 #include "host/platform/Paths.h"
-#include "host/engine/EngineScene.h"
+#include "host/model/TreeNames.h"
 #include "host/engine/Tangents.h"
 #include "host/engine/WindTag.h"
 #include "host/engine/ZeroArea.h"
@@ -102,7 +102,7 @@ public:
     // With `texture_uris`, images are referred to by those URIs (a .gltf); without, their bytes
     // go into the buffer (a .glb). `textures` (or null) must outlive the writing of the file.
     GltfScene(Progress* progress, double scale, const MaterialTextures* textures,
-              const std::map<const engine::TextureFile*, std::string>* texture_uris)
+              const std::map<const TextureFile*, std::string>* texture_uris)
         : progress_(progress), scale_(scale), textures_(textures), texture_uris_(texture_uris)
     {}
 
@@ -364,14 +364,17 @@ private:
         if (look.roughness != 1.0) pbr["roughnessFactor"] = look.roughness;
         Json m = Json::object();
         if (textures_ != nullptr) {
-            const auto& picture = selection == "tree" ? textures_->bark : selection == "leafs" ? textures_->leaf : kNoTexture;
+            const auto& picture = selection == kWoodSelection     ? textures_->bark
+                                  : selection == kLeavesSelection ? textures_->leaf
+                                                                  : kNoTexture;
             if (picture) {
                 // The picture carries the colour: the factor no longer tints it.
                 pbr.erase("baseColorFactor");
                 pbr["baseColorTexture"] = {{"index", Texture(*picture)}};
             }
-            if (selection == "tree" && textures_->bark_normal) m["normalTexture"] = {{"index", Texture(*textures_->bark_normal)}};
-            if (selection == "leafs" && picture) {
+            if (selection == kWoodSelection && textures_->bark_normal)
+                m["normalTexture"] = {{"index", Texture(*textures_->bark_normal)}};
+            if (selection == kLeavesSelection && picture) {
                 m["alphaMode"] = "MASK";
                 m["alphaCutoff"] = textures_->alpha_cutoff;
             }
@@ -387,7 +390,7 @@ private:
 
     // The texture of an image file, made once: its image (embedded or referred to), and a
     // sampler that repeats it, filtered, in both directions.
-    int Texture(const engine::TextureFile& file)
+    int Texture(const TextureFile& file)
     {
         if (const auto found = texture_index_.find(&file); found != texture_index_.end()) return found->second;
         if (samplers_.empty()) samplers_.push_back({{"magFilter", kLinear}, {"minFilter", kLinearMipmapLinear}});
@@ -442,7 +445,7 @@ private:
         if (wind != nullptr && wind->points.size() != mesh.point_count()) wind = nullptr;
 
         record.name = object.name();
-        record.leaves = engine::IsLeaves(object);
+        record.leaves = IsLeaves(object);
         // Every primitive is made before any view is laid out: the views point into them.
         record.primitives.resize(mesh.groups.size());
         for (size_t g = 0; g < mesh.groups.size(); ++g)
@@ -493,7 +496,7 @@ private:
         out.min = split.min;
         out.max = split.max;
         out.selection = group.selection;
-        out.bark = group.selection == "tree";
+        out.bark = group.selection == kWoodSelection;
         if (wind != nullptr) AddWind(split.point_of, *wind, out);
     }
 
@@ -630,9 +633,9 @@ private:
     TrianglesWritten* counted_ = nullptr;
     double scale_;
     const MaterialTextures* textures_;
-    const std::map<const engine::TextureFile*, std::string>* texture_uris_;
-    static inline const std::optional<engine::TextureFile> kNoTexture{};
-    std::map<const engine::TextureFile*, int> texture_index_;
+    const std::map<const TextureFile*, std::string>* texture_uris_;
+    static inline const std::optional<TextureFile> kNoTexture{};
+    std::map<const TextureFile*, int> texture_index_;
     Json images_ = Json::array(), samplers_ = Json::array(), textures_json_ = Json::array();
     Json nodes_ = Json::array();
     // The tangents made while the file is written; last, so that it is waited for before the
@@ -658,10 +661,10 @@ std::string UriOfFileName(const std::string& name)
 }
 
 // The texture files a .gltf refers to, beside it: their paths, or the URIs that name them.
-std::map<const engine::TextureFile*, std::string> TexturesBeside(const MaterialTextures& textures, const std::string& gltf_path,
-                                                                 bool uris)
+std::map<const TextureFile*, std::string> TexturesBeside(const MaterialTextures& textures, const std::string& gltf_path,
+                                                         bool uris)
 {
-    std::map<const engine::TextureFile*, std::string> out;
+    std::map<const TextureFile*, std::string> out;
     for (const auto& [texture, role] : TextureRoles(textures)) {
         const std::string path = TexturePathBeside(gltf_path, role, *texture);
         out.emplace(texture, uris ? UriOfFileName(Utf8FromPath(PathFromUtf8(path).filename())) : path);
@@ -688,7 +691,7 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
     std::string error;
     try {
         const MaterialTextures* textures = options.textures != nullptr && !options.textures->empty() ? options.textures : nullptr;
-        std::map<const engine::TextureFile*, std::string> texture_uris;
+        std::map<const TextureFile*, std::string> texture_uris;
         if (textures != nullptr && !options.binary) texture_uris = TexturesBeside(*textures, options.path, true);
         GltfScene scene(options.progress, options.scale, textures,
                         textures != nullptr && !options.binary ? &texture_uris : nullptr);

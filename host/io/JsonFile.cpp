@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/platform/Paths.h"
-#include "host/scene/FileBytes.h"
+#include "host/platform/FileBytes.h"
 
 namespace host::io {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 
 namespace host::io {
 

@@ -4,7 +4,7 @@
 
 namespace host::io {
 
-std::string TexturePathBeside(const std::string& output_path, std::string_view role, const engine::TextureFile& texture)
+std::string TexturePathBeside(const std::string& output_path, std::string_view role, const TextureFile& texture)
 {
     std::filesystem::path path = PathFromUtf8(output_path);
     const std::string stem = Utf8FromPath(path.stem());
@@ -12,16 +12,16 @@ std::string TexturePathBeside(const std::string& output_path, std::string_view r
     return Utf8FromPath(path);
 }
 
-std::vector<std::pair<const engine::TextureFile*, const char*>> TextureRoles(const MaterialTextures& textures)
+std::vector<std::pair<const TextureFile*, const char*>> TextureRoles(const MaterialTextures& textures)
 {
-    std::vector<std::pair<const engine::TextureFile*, const char*>> out;
+    std::vector<std::pair<const TextureFile*, const char*>> out;
     if (textures.bark) out.emplace_back(&*textures.bark, "bark");
     if (textures.bark_normal) out.emplace_back(&*textures.bark_normal, "bark_normal");
     if (textures.leaf) out.emplace_back(&*textures.leaf, "leaf");
     return out;
 }
 
-bool StageTexture(const engine::TextureFile& texture, const std::string& path, OutputFiles& files, std::string* error)
+bool StageTexture(const TextureFile& texture, const std::string& path, OutputFiles& files, std::string* error)
 {
     std::ostream* out = files.Add(path, error);
     if (out == nullptr) return false;

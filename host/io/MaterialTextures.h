@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "host/io/OutputFiles.h"
-#include "host/engine/TextureFile.h"
+#include "host/io/TextureFile.h"
 
 namespace host::io {
 
 struct MaterialTextures {
-    std::optional<engine::TextureFile> bark, bark_normal, leaf;
+    std::optional<TextureFile> bark, bark_normal, leaf;
     double alpha_cutoff = 0.5;
 
     bool empty() const { return !bark && !bark_normal && !leaf; }
@@ -24,13 +24,13 @@ struct MaterialTextures {
 
 // A texture written beside a file that refers to it (a .gltf, an .obj's .mtl): the output's
 // name with the texture's role and extension, "tree_bark.png" beside "tree.gltf".
-std::string TexturePathBeside(const std::string& output_path, std::string_view role, const engine::TextureFile& texture);
+std::string TexturePathBeside(const std::string& output_path, std::string_view role, const TextureFile& texture);
 
 // The textures there are, with their roles: "bark", "bark_normal", "leaf".
-std::vector<std::pair<const engine::TextureFile*, const char*>> TextureRoles(const MaterialTextures& textures);
+std::vector<std::pair<const TextureFile*, const char*>> TextureRoles(const MaterialTextures& textures);
 
 // Stages the texture's bytes as the file `path` in `files`.
-bool StageTexture(const engine::TextureFile& texture, const std::string& path, OutputFiles& files, std::string* error);
+bool StageTexture(const TextureFile& texture, const std::string& path, OutputFiles& files, std::string* error);
 
 } // namespace host::io
 

@@ -13,9 +13,9 @@
 #include "host/io/ExportMesh.h"
 #include "host/io/Materials.h"
 #include "host/io/NumberText.h"
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 #include "host/platform/Paths.h"
-#include "host/engine/EngineScene.h"
+#include "host/model/TreeNames.h"
 #include "host/engine/ZeroArea.h"
 #include "host/model/LargeBlock.h"
 
@@ -595,7 +595,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
             // A face's corners as v/vt/vn, each number at most as long as the last one's.
             const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size, vn_last = vn_base + vns.size;
             const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
-            const bool leaves = engine::IsLeaves(*object);
+            const bool leaves = IsLeaves(*object);
             for (const PolygonGroup& group : mesh.groups) {
                 const MaterialLook look = MaterialFor(group.selection);
                 if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
@@ -651,7 +651,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
 
     // Texture files beside the .obj, named in the .mtl by their file names.
     const bool textured = options.textures != nullptr && !options.textures->empty();
-    std::map<const engine::TextureFile*, std::string> texture_names;
+    std::map<const TextureFile*, std::string> texture_names;
     if (textured)
         for (const auto& [texture, role] : TextureRoles(*options.textures)) {
             const std::string path = TexturePathBeside(options.path, role, *texture);
@@ -659,7 +659,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
             texture_names.emplace(texture, Utf8FromPath(PathFromUtf8(path).filename()));
         }
     // The file name of one of the textures, or null.
-    using Slot = std::optional<engine::TextureFile> MaterialTextures::*;
+    using Slot = std::optional<TextureFile> MaterialTextures::*;
     auto texture_name = [&](Slot slot) -> const std::string* {
         if (!textured || !(options.textures->*slot)) return nullptr;
         return &texture_names.at(&*(options.textures->*slot));
@@ -668,9 +668,9 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
     std::string m = "# " + options.generator + "\n";
     for (const std::string& selection : materials) {
         const MaterialLook look = MaterialFor(selection);
-        const std::string* colour_map = selection == "tree"    ? texture_name(&MaterialTextures::bark)
-                                        : selection == "leafs" ? texture_name(&MaterialTextures::leaf)
-                                                               : nullptr;
+        const std::string* colour_map = selection == kWoodSelection     ? texture_name(&MaterialTextures::bark)
+                                        : selection == kLeavesSelection ? texture_name(&MaterialTextures::leaf)
+                                                                        : nullptr;
         m += "\nnewmtl " + OneLine(look.name, "default") + "\n";
         m += "Kd ";
         for (size_t k = 0; k < 3; ++k) {
@@ -680,8 +680,8 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
         }
         m += "\nKa 0 0 0\nKs 0.04 0.04 0.04\nNs 10\nd 1\nillum 2\n";
         if (colour_map != nullptr) m += "map_Kd " + *colour_map + "\n";
-        if (selection == "leafs" && colour_map != nullptr) m += "map_d " + *colour_map + "\n";
-        if (selection == "tree")
+        if (selection == kLeavesSelection && colour_map != nullptr) m += "map_d " + *colour_map + "\n";
+        if (selection == kWoodSelection)
             if (const std::string* normals = texture_name(&MaterialTextures::bark_normal))
                 m += "norm " + *normals + "\nmap_Bump " + *normals + "\n";
     }

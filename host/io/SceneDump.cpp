@@ -13,7 +13,7 @@
 
 #include "host/io/JsonText.h"
 #include "host/io/NumberText.h"
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 
 namespace host::io {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 
 namespace host::io {
 

@@ -12,14 +12,8 @@
 #include <utility>
 #include <vector>
 
-// Under AddressSanitizer the blocks stay with calloc, whose memory it watches.
-#if defined(__SANITIZE_ADDRESS__)
-#define TOLVO_LARGE_BLOCKS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TOLVO_LARGE_BLOCKS 0
-#endif
-#endif
+// TOLVO_LARGE_BLOCKS is the CMake option of that name (and Linux); a build without CMake's word
+// maps them on Linux.
 #if !defined(TOLVO_LARGE_BLOCKS)
 #if defined(__linux__)
 #define TOLVO_LARGE_BLOCKS 1
@@ -31,6 +25,20 @@
 #if TOLVO_LARGE_BLOCKS
 #include <pthread.h>
 #include <sys/mman.h>
+#endif
+
+// Under AddressSanitizer a block kept for recycling is poisoned while nobody owns it, so that a
+// read or write through an array already released is caught as a use after free would be; it
+// is unpoisoned as it is handed out again, and before it goes back to the system.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVO_POISON_KEPT_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVO_POISON_KEPT_BLOCKS 1
+#endif
+#endif
+#if defined(TOLVO_POISON_KEPT_BLOCKS)
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace host {
@@ -51,9 +59,41 @@ bool LargeBlocksMapped() { return TOLVO_LARGE_BLOCKS != 0; }
 
 std::size_t MappedLength(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
 
+bool KeptBlocksPoisoned()
+{
+#if defined(TOLVO_POISON_KEPT_BLOCKS) && TOLVO_LARGE_BLOCKS
+    return true;
+#else
+    return false;
+#endif
+}
+
 #if TOLVO_LARGE_BLOCKS
 
 namespace {
+
+// A kept block's memory, while nobody owns it (see TOLVO_POISON_KEPT_BLOCKS).
+void PoisonKept(void* block, std::size_t length)
+{
+#if defined(TOLVO_POISON_KEPT_BLOCKS)
+    ASAN_POISON_MEMORY_REGION(block, length);
+#else
+    (void)block;
+    (void)length;
+#endif
+}
+
+// The same memory handed out again, or about to go back to the system (whose next mapping
+// there must not find it poisoned).
+void UnpoisonKept(void* block, std::size_t length)
+{
+#if defined(TOLVO_POISON_KEPT_BLOCKS)
+    ASAN_UNPOISON_MEMORY_REGION(block, length);
+#else
+    (void)block;
+    (void)length;
+#endif
+}
 
 // Threads that fault the huge pages of a new block in ahead of the one thread that fills it
 // (the plug-in, in order from the start). A fresh page is zeroed as it is faulted; on a
@@ -203,6 +243,7 @@ void FreeLargeBlock(void* block, std::size_t mapped)
 {
     if (block == nullptr) return;
     Prefault::Shared().Stop(block);
+    UnpoisonKept(block, mapped);
     if (!g_keep_until_exit) munmap(block, mapped);
 }
 
@@ -264,6 +305,7 @@ void KeepOrFree(void* block, std::size_t length) noexcept
         if (g_reusers > 0) {
             try {
                 g_kept.emplace_back(block, length);
+                PoisonKept(block, length);
                 return;
             } catch (...) {}
         }
@@ -288,6 +330,7 @@ void* AcquireArrayBlock(std::size_t bytes)
             auto [block, length] = g_kept[best];
             g_kept.erase(g_kept.begin() + static_cast<std::ptrdiff_t>(best));
             if (length > want) g_kept.emplace_back(static_cast<char*>(block) + want, length - want);
+            UnpoisonKept(block, want);
             return block;
         }
         // None holds it: a new block, whose front takes the kept blocks' pages. mremap moves a
@@ -295,6 +338,7 @@ void* AcquireArrayBlock(std::size_t bytes)
         // new block is fresh memory, and the process's peak grows by no more than that.
         unfit.swap(g_kept);
     }
+    for (const auto& [piece, length] : unfit) UnpoisonKept(piece, length);
     std::size_t mapped = 0;
     void* block = AllocateLargeBlock(bytes, &mapped, false);
     if (block == nullptr) {
@@ -377,7 +421,7 @@ GiveBackBeside::GiveBackBeside()
     // (a small tree's arrays all come from the heap).
     if (g_give_back != nullptr || (g_kept.empty() && g_live_blocks == 0)) return;
     try {
-        give_back->blocks = g_kept;
+        give_back->blocks = g_kept; // FreeLargeBlock unpoisons each
         give_back->thread = std::thread([raw = give_back.get()] { raw->Run(); });
     } catch (...) {
         return; // no thread: blocks are kept or given back as without one

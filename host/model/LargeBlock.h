@@ -33,8 +33,10 @@ void PrefaultLargeBlock(void* block, std::size_t mapped);
 // What AllocateLargeBlock maps for a block of `bytes`.
 std::size_t MappedLength(std::size_t bytes);
 
-// Whether this build maps large blocks itself (Linux, not under a sanitizer).
+// Whether this build maps large blocks itself (the CMake option TOLVO_LARGE_BLOCKS, on Linux).
 bool LargeBlocksMapped();
+// Whether kept blocks are poisoned while nobody owns them (large blocks under AddressSanitizer).
+bool KeptBlocksPoisoned();
 
 // From now on blocks let go stay mapped: for a process that is about to end, whose memory the
 // system takes back at once at its exit, faster than block by block.

@@ -11,7 +11,6 @@
 #include "host/plugin/Resources.h"
 #include "host/platform/Paths.h"
 #include "host/platform/SharedLibrary.h"
-#include "host/table/HostTable.h"
 #include "host/model/Text.h"
 
 namespace host {
@@ -58,7 +57,7 @@ std::set<const void*> g_loaded;
 
 } // namespace
 
-std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& folder_utf8, std::string* error)
+std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& folder_utf8, const TvHostTable& table, std::string* error)
 {
     std::string reason;
     std::error_code ec;
@@ -95,7 +94,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& folder_utf8,
     plugin->context_.folder = Utf8FromPath(folder);
     plugin->library_path_ = library_path;
     plugin->main_ = main;
-    if (main(TV_ACTION_INIT_TABLE, const_cast<TvHostTable*>(HostTable()), plugin->context_.handle(), nullptr) != 1) {
+    if (main(TV_ACTION_INIT_TABLE, const_cast<TvHostTable*>(&table), plugin->context_.handle(), nullptr) != 1) {
         if (error != nullptr) *error = library_path + ": the plug-in cannot work with this host (edition or interface)";
         return nullptr;
     }

@@ -19,7 +19,9 @@ public:
     // reason in `error`, when the folder holds no library, the library cannot be loaded, has no
     // c4d_main or refuses the table. A start that answers false is not an error: the plug-in
     // stays loaded and `started()` says so.
-    static std::unique_ptr<LoadedPlugin> Load(const std::string& folder, std::string* error);
+    // `table` is the host's function table (host/table's HostTable()), which must outlive the
+    // plug-in: the loader sits below the table and is handed it.
+    static std::unique_ptr<LoadedPlugin> Load(const std::string& folder, const TvHostTable& table, std::string* error);
 
     // Ends the plug-in (action 3), forgets the types it registered and unloads the library.
     // Every object of the plug-in's types must be freed before.

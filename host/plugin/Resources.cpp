@@ -12,7 +12,7 @@
 #include "host/plugin/Description.h"
 #include "host/plugin/StringTable.h"
 #include "host/platform/Paths.h"
-#include "host/scene/FileBytes.h"
+#include "host/platform/FileBytes.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/scene/FileBytes.h"
+#include "host/platform/FileBytes.h"
 #include "host/scene/SceneCodec.h"
 #include "host/scene/SceneFormat.h"
 

@@ -1,7 +1,7 @@
 // Tags, UVW data and selections.
 #include "host/table/Fill.h"
 #include "host/table/Handles.h"
-#include "host/generate/FillProgress.h"
+#include "host/table/FillProgress.h"
 
 namespace host {
 namespace {

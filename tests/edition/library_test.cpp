@@ -16,6 +16,7 @@
 #include "host/model/PluginObject.h"
 #include "host/platform/Paths.h"
 #include "host/plugin/Loader.h"
+#include "host/table/HostTable.h"
 #include "host/plugin/Registry.h"
 
 namespace {
@@ -28,7 +29,7 @@ constexpr int32_t kTolvoId = TV_TYPE_TOLVO;
 std::unique_ptr<host::LoadedPlugin> Load(const fs::path& folder)
 {
     std::string error;
-    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(folder), &error);
+    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(folder), *host::HostTable(), &error);
     EXPECT_NE(plugin, nullptr) << error;
     return plugin;
 }

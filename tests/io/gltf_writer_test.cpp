@@ -13,7 +13,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TreeFiles.h"
 #include "host/engine/Tangents.h"
-#include "host/engine/TextureFile.h"
+#include "host/io/TextureFile.h"
 #include "host/engine/ZeroArea.h"
 #include "host/io/MaterialTextures.h"
 #include "host/generate/Generator.h"
@@ -388,12 +388,12 @@ TEST(GltfWriter, PolygonNamingAMissingPointIsRefused)
     EXPECT_TRUE(dir.Names().empty());
 }
 
-host::engine::TextureFile FixtureTexture(const char* name)
+host::io::TextureFile FixtureTexture(const char* name)
 {
     std::string error;
-    auto read = host::engine::ReadTextureFile(std::string(TOLVO_TEST_FIXTURES) + "/engine/" + name, &error);
+    auto read = host::io::ReadTextureFile(std::string(TOLVO_TEST_FIXTURES) + "/engine/" + name, &error);
     EXPECT_TRUE(read) << error;
-    return read ? std::move(*read) : host::engine::TextureFile{};
+    return read ? std::move(*read) : host::io::TextureFile{};
 }
 
 // A strip of `quads` quads with a phong tag, all in the bark's selection, or the leaves' where

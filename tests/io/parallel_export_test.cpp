@@ -26,7 +26,7 @@
 #include "host/engine/Tangents.h"
 #include "host/io/CornerNormals.h"
 #include "host/io/ExportMesh.h"
-#include "host/io/Parallel.h"
+#include "host/parallel/Parallel.h"
 #include "host/io/VertexSplit.h"
 #include "host/model/Array.h"
 #include "host/model/LargeBlock.h"
@@ -43,7 +43,7 @@ TEST(ForSlices, CoversEveryIndexOnceAlsoWhenCalledFromWithinASliceAndFromSeveral
     constexpr size_t n = 1 << 18;
     auto count = [](size_t size) {
         std::vector<std::atomic<int>> seen(size);
-        host::io::ForSlices(size, 1024, 8, [&](size_t begin, size_t end) {
+        host::ForSlices(size, 1024, 8, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) ++seen[i];
         });
         for (const auto& s : seen)
@@ -53,7 +53,7 @@ TEST(ForSlices, CoversEveryIndexOnceAlsoWhenCalledFromWithinASliceAndFromSeveral
     EXPECT_TRUE(count(n));
     // A slice that splits its own work again, while the shared threads are busy with the outer.
     std::atomic<int> nested_ok{0};
-    host::io::ForEachShare(4, [&](size_t) { nested_ok += count(n / 4); });
+    host::ForEachShare(4, [&](size_t) { nested_ok += count(n / 4); });
     EXPECT_EQ(nested_ok, 4);
     // Callers on several threads at once (the studio's builds).
     std::vector<std::thread> callers;
@@ -66,31 +66,32 @@ TEST(ForSlices, CoversEveryIndexOnceAlsoWhenCalledFromWithinASliceAndFromSeveral
 TEST(ForSlices, ThrowsWhatASliceThrewAfterEverySliceIsDone)
 {
     std::atomic<int> done{0};
-    EXPECT_THROW(host::io::ForEachShare(8,
-                                        [&](size_t s) {
-                                            ++done;
-                                            if (s == 3) throw std::runtime_error("slice 3");
-                                        }),
+    EXPECT_THROW(host::ForEachShare(8,
+                                    [&](size_t s) {
+                                        ++done;
+                                        if (s == 3) throw std::runtime_error("slice 3");
+                                    }),
                  std::runtime_error);
     EXPECT_EQ(done, 8);
     // The threads are free again afterwards.
     std::atomic<int> again{0};
-    host::io::ForEachShare(8, [&](size_t) { ++again; });
+    host::ForEachShare(8, [&](size_t) { ++again; });
     EXPECT_EQ(again, 8);
 }
 
 TEST(ForSlices, WorksInAChildProcessForkedAfterTheThreadsStarted)
 {
-#if defined(TOLVO_NO_WORKER_POOL)
-    GTEST_SKIP() << "this build keeps no threads waiting (a sanitizer's)";
+#if !TOLVO_WORKER_POOL
+    GTEST_SKIP() << "this build keeps no threads waiting (TOLVO_WORKER_POOL off)";
 #endif
+    if (TOLVO_TEST_SANITIZED) GTEST_SKIP() << "a sanitizer's runtime cannot follow a fork while other threads wait";
     std::atomic<int> warm{0};
-    host::io::ForEachShare(8, [&](size_t) { ++warm; });
+    host::ForEachShare(8, [&](size_t) { ++warm; });
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::atomic<int> n{0};
-        host::io::ForEachShare(8, [&](size_t) { ++n; });
+        host::ForEachShare(8, [&](size_t) { ++n; });
         _exit(n == 8 ? 0 : 1);
     }
     int status = 0;
@@ -109,13 +110,13 @@ TEST(RunBeside, RunsTheTasksAtOnceAndTheBodyKeepsTheSharedThreads)
         ++started;
         for (int i = 0; i < 20000 && started < 3; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
     };
-    host::io::RunBeside(
+    host::RunBeside(
         [&] {
             ++started;
             for (int i = 0; i < 20000 && started < 3; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
             body_saw_both = started == 3;
             // A split in the body covers every index, the tasks beside still running or not.
-            host::io::ForEachShare(8, [&](size_t) { ++slices_on_pool; });
+            host::ForEachShare(8, [&](size_t) { ++slices_on_pool; });
         },
         beside, beside);
     EXPECT_TRUE(body_saw_both);
@@ -126,33 +127,32 @@ TEST(RunBeside, ThrowsTheFirstFailureInOrderAfterEveryTaskIsDone)
 {
     std::atomic<int> done{0};
     try {
-        host::io::RunBeside([&] { ++done; },
-                            [&] {
-                                ++done;
-                                throw std::runtime_error("first beside");
-                            },
-                            [&] {
-                                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                ++done;
-                                throw std::logic_error("second beside");
-                            });
+        host::RunBeside([&] { ++done; },
+                        [&] {
+                            ++done;
+                            throw std::runtime_error("first beside");
+                        },
+                        [&] {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                            ++done;
+                            throw std::logic_error("second beside");
+                        });
         ADD_FAILURE() << "nothing was thrown";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "first beside");
     }
     EXPECT_EQ(done, 3);
-    EXPECT_THROW(host::io::RunBeside([] { throw std::runtime_error("body"); }, [] {}), std::runtime_error);
+    EXPECT_THROW(host::RunBeside([] { throw std::runtime_error("body"); }, [] {}), std::runtime_error);
 }
 
 TEST(FirstWhere, FindsTheFirstOfSeveralAsOnePassWould)
 {
     constexpr size_t n = 1 << 18;
     for (const size_t first : {size_t{0}, size_t{5}, n / 3, n - 1}) {
-        const size_t found =
-            host::io::FirstWhere(n, 1024, 8, [&](size_t i) { return i == first || i == n - 1 || i == first + 7; });
+        const size_t found = host::FirstWhere(n, 1024, 8, [&](size_t i) { return i == first || i == n - 1 || i == first + 7; });
         EXPECT_EQ(found, first);
     }
-    EXPECT_EQ(host::io::FirstWhere(n, 1024, 8, [](size_t) { return false; }), n);
+    EXPECT_EQ(host::FirstWhere(n, 1024, 8, [](size_t) { return false; }), n);
 }
 
 TEST(IndexBlocks, VisitsInOrderEveryItemThatNamesAnIndexOfTheRange)
@@ -161,7 +161,7 @@ TEST(IndexBlocks, VisitsInOrderEveryItemThatNamesAnIndexOfTheRange)
     constexpr size_t n = 5000;
     std::vector<std::array<size_t, 2>> items(n);
     for (size_t i = 0; i < n; ++i) items[i] = {i / 2, i % 1499 == 7 ? n - 1 - i / 3 : i / 2 + 1};
-    const host::io::IndexBlocks blocks(n, 8, [&](size_t i, const auto& note) {
+    const host::IndexBlocks blocks(n, 8, [&](size_t i, const auto& note) {
         for (size_t index : items[i]) note(index);
     });
     for (const auto& [lo, hi] : std::vector<std::pair<size_t, size_t>>{
@@ -381,6 +381,7 @@ TEST(PrefaultLargeBlock, AnArrayFilledWhileItsPagesAreFaultedInKeepsEveryValue)
 TEST(PrefaultLargeBlock, WorksInAChildProcessForkedWhileThePagesAreFaultedIn)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    if (TOLVO_TEST_SANITIZED) GTEST_SKIP() << "a sanitizer's runtime cannot follow a fork while other threads run";
     const size_t count = (size_t{32} << 20) / sizeof(TvVector);
     host::Array<TvVector> parent;
     ASSERT_TRUE(parent.allocate(count));

@@ -30,7 +30,7 @@ constexpr int32_t kNameString = TOLVO_EDITION == 120 ? kTolvoId : 10011;
 std::unique_ptr<host::LoadedPlugin> Load(const fs::path& folder)
 {
     std::string error;
-    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(folder), &error);
+    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(folder), *host::HostTable(), &error);
     EXPECT_NE(plugin, nullptr) << error;
     return plugin;
 }
@@ -38,7 +38,7 @@ std::unique_ptr<host::LoadedPlugin> Load(const fs::path& folder)
 std::string LoadError(const fs::path& folder)
 {
     std::string error;
-    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(folder), &error);
+    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(folder), *host::HostTable(), &error);
     EXPECT_EQ(plugin, nullptr);
     return error;
 }
@@ -174,7 +174,7 @@ TEST(PluginEntry, TheSameLibraryIsNotLoadedTwiceAndTheFirstKeepsWorking)
     auto first = Load(tolvo_test::BuiltPluginFolder());
     ASSERT_NE(first, nullptr);
     std::string error;
-    auto again = host::LoadedPlugin::Load(host::Utf8FromPath(tolvo_test::BuiltPluginFolder()), &error);
+    auto again = host::LoadedPlugin::Load(host::Utf8FromPath(tolvo_test::BuiltPluginFolder()), *host::HostTable(), &error);
     EXPECT_EQ(again, nullptr);
     EXPECT_NE(error.find(": is loaded already"), std::string::npos) << error;
     again.reset();

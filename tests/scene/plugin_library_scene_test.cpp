@@ -10,6 +10,7 @@
 #include "host/model/PluginObject.h"
 #include "host/platform/Paths.h"
 #include "host/plugin/Loader.h"
+#include "host/table/HostTable.h"
 #include "host/plugin/Registry.h"
 #include "host/scene/SceneFile.h"
 
@@ -20,7 +21,7 @@ constexpr int32_t kTolvoId = TV_TYPE_TOLVO;
 std::unique_ptr<host::LoadedPlugin> LoadTolvo()
 {
     std::string error;
-    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(tolvo_test::BuiltPluginFolder()), &error);
+    auto plugin = host::LoadedPlugin::Load(host::Utf8FromPath(tolvo_test::BuiltPluginFolder()), *host::HostTable(), &error);
     EXPECT_NE(plugin, nullptr) << error;
     return plugin;
 }

@@ -1,4 +1,4 @@
-#include "host/scene/FileBytes.h"
+#include "host/platform/FileBytes.h"
 
 #include <algorithm>
 #include <atomic>

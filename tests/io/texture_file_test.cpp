@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/TempFolder.h"
-#include "host/engine/TextureFile.h"
+#include "host/io/TextureFile.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(TextureFile, ReadsEveryByteOfFilesOfAnySize)
         const std::string bytes = PngOfSize(size);
         const std::string path = folder.Write("t" + std::to_string(size) + ".png", bytes);
         std::string error;
-        const auto texture = host::engine::ReadTextureFile(path, &error);
+        const auto texture = host::io::ReadTextureFile(path, &error);
         ASSERT_TRUE(texture) << size << ": " << error;
         EXPECT_EQ(texture->bytes, std::vector<unsigned char>(bytes.begin(), bytes.end())) << size;
         EXPECT_EQ(texture->mime_type, "image/png");
@@ -39,7 +39,7 @@ TEST(TextureFile, AJpegIsToldFromItsBytes)
     tolvo_test::TempFolder folder;
     const std::string path = folder.Write("photo.png", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(5000, 'j'));
     std::string error;
-    const auto texture = host::engine::ReadTextureFile(path, &error);
+    const auto texture = host::io::ReadTextureFile(path, &error);
     ASSERT_TRUE(texture) << error;
     EXPECT_EQ(texture->bytes.size(), 5004u);
     EXPECT_EQ(texture->mime_type, "image/jpeg");
@@ -67,7 +67,7 @@ TEST(TextureFile, SaysWhyWhenMissingOrNoImage)
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(host::engine::ReadTextureFile(c.path, &error)) << c.path;
+        EXPECT_FALSE(host::io::ReadTextureFile(c.path, &error)) << c.path;
         EXPECT_EQ(error, c.error);
     }
 }

@@ -1,6 +1,10 @@
-// Work split over a few threads where there is enough of it for threads to pay.
-#ifndef TOLVO_HOST_IO_PARALLEL_H
-#define TOLVO_HOST_IO_PARALLEL_H
+// Work split over a few threads where there is enough of it for threads to pay. Every step
+// gives the same result to the bit on any number of threads: a slice writes only what belongs to
+// its own indices, and what is added up is added in the order of the indices. So the serial
+// path (SerialSteps, or a build without threads) writes the same bytes, and the tests compare
+// the threaded files with it.
+#ifndef TOLVO_HOST_PARALLEL_PARALLEL_H
+#define TOLVO_HOST_PARALLEL_PARALLEL_H
 
 #include <algorithm>
 #include <array>
@@ -17,166 +21,38 @@
 #include <utility>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <pthread.h>
+// TOLVO_THREADS 0 (the CMake option of that name off) builds the one-thread path alone: every
+// step runs on the calling thread, in order, for a target without threads.
+#if !defined(TOLVO_THREADS)
+#define TOLVO_THREADS 1
 #endif
 
-// Under the sanitizers the threads are started for each step and end with it, as they did
-// before the pool: ThreadSanitizer cannot follow a process that forks while threads wait, and
-// AddressSanitizer's allocator can be caught locked by a thread just starting when a test
-// forks, which leaves the child waiting for it for ever.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define TOLVO_NO_WORKER_POOL 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define TOLVO_NO_WORKER_POOL 1
-#endif
-#endif
-
-namespace host::io {
+namespace host {
 
 namespace detail {
 
-// Threads kept waiting for work, so that a step split over threads does not start and end
-// threads of its own each time: an export runs some dozens of such steps. One step at a time
-// has a pool's threads; there are two pools, for two steps at once (two meshes made side by
-// side, each its steps after one another). A caller that finds both busy (other threads'
-// steps, or a step within a step), and a child process after fork (which has none of them),
-// starts threads of its own.
-class WorkerPool {
-public:
-    // `which` is 0 or 1; a step asks the first, then the second.
-    static WorkerPool& Shared(int which)
-    {
-        // Never destroyed: the threads wait on them until the process ends.
-        static WorkerPool* pools[2] = {new WorkerPool, new WorkerPool};
-        return *pools[which];
-    }
-
-    // Runs task(i) for every i in [0, n), task(0) and what the workers leave on this thread.
-    // False, with nothing run, when the workers are busy or cannot be had.
-    template <class Task>
-    bool Run(size_t n, const Task& task)
-    {
-#if defined(TOLVO_NO_WORKER_POOL)
-        (void)n;
-        (void)task;
-        return false;
-#endif
-        bool idle = false;
-        if (forked_child().load() || !busy_.compare_exchange_strong(idle, true)) return false;
-        struct Release {
-            std::atomic<bool>& busy;
-            ~Release() { busy.store(false); }
-        } release{busy_};
-        Job job;
-        job.n = n;
-        job.run = [](const void* t, size_t i) { (*static_cast<const Task*>(t))(i); };
-        job.task = &task;
-        {
-            std::lock_guard lock(lock_);
-            try {
-                while (workers_ + 1 < n && workers_ < kMaxWorkers) {
-                    std::thread(&WorkerPool::Work, this).detach();
-                    ++workers_;
-                }
-            } catch (const std::system_error&) {}
-            current_ = &job;
-            generation_.fetch_add(1);
-        }
-        work_.notify_all();
-        Take(job);
-        SpinWhile([&] { return job.joined.load() != 0; });
-        std::unique_lock lock(lock_);
-        done_.wait(lock, [&] { return job.joined == 0; });
-        current_ = nullptr;
-        return true;
-    }
-
-private:
-    static constexpr size_t kMaxWorkers = 32;
-    // How long a thread that waits for the pool looks for what it waits for before it sleeps:
-    // a step that follows the last one within this finds the threads awake. A thread woken
-    // from sleep starts late (on a virtual machine tens of microseconds or more), and the
-    // step waits for it.
-    static constexpr auto kSpin = std::chrono::microseconds(50);
-
-    struct Job {
-        size_t n = 0;
-        void (*run)(const void*, size_t) = nullptr;
-        const void* task = nullptr;
-        std::atomic<size_t> next{0};
-        std::atomic<int> joined{0}; // workers within the job; changed under lock_
-    };
-
-    // Returns once `waiting()` is false or kSpin has passed.
-    template <class Waiting>
-    static void SpinWhile(const Waiting& waiting)
-    {
-        const auto until = std::chrono::steady_clock::now() + kSpin;
-        for (unsigned i = 0; waiting(); ++i) {
-            if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) return;
-            Pause();
-        }
-    }
-
-    static void Pause()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
-    }
-
-    WorkerPool()
-    {
-#if !defined(_WIN32)
-        pthread_atfork(nullptr, nullptr, [] { forked_child().store(true); });
-#endif
-    }
-
-    static std::atomic<bool>& forked_child()
-    {
-        static std::atomic<bool> forked{false};
-        return forked;
-    }
-
-    static void Take(Job& job)
-    {
-        for (size_t i = job.next.fetch_add(1); i < job.n; i = job.next.fetch_add(1)) job.run(job.task, i);
-    }
-
-    void Work()
-    {
-        unsigned long long seen = 0;
-        std::unique_lock lock(lock_);
-        for (;;) {
-            if (generation_.load() == seen) {
-                lock.unlock();
-                SpinWhile([&] { return generation_.load() == seen; });
-                lock.lock();
-            }
-            work_.wait(lock, [&] { return current_ != nullptr && generation_.load() != seen; });
-            seen = generation_.load();
-            Job& job = *current_;
-            ++job.joined;
-            lock.unlock();
-            Take(job);
-            lock.lock();
-            if (--job.joined == 0) done_.notify_all();
-        }
-    }
-
-    std::atomic<bool> busy_{false}; // while a caller's step has the workers
-    std::mutex lock_;
-    std::condition_variable work_, done_;
-    Job* current_ = nullptr;
-    std::atomic<unsigned long long> generation_{0}; // steps begun; changed under lock_
-    size_t workers_ = 0;
-};
+// Runs run(task, i) for every i in [0, n) on a pool of threads kept waiting for work (WorkerPool.cpp),
+// this thread among them. False, with nothing run, where the pool is busy, is not built in
+// (TOLVO_WORKER_POOL off) or cannot be had (a child process after fork).
+bool RunOnPool(size_t n, void (*run)(const void* task, size_t i), const void* task);
 
 } // namespace detail
+
+inline constexpr bool kThreads = TOLVO_THREADS != 0;
+
+// Whether steps run on threads now: false in a build without threads and while a SerialSteps
+// lives.
+bool StepsOnThreads();
+
+// While one lives, every step of every thread runs on the thread that asks for it, in order:
+// the serial schedule, which the tests hold the threaded one to.
+class SerialSteps {
+public:
+    SerialSteps();
+    ~SerialSteps();
+    SerialSteps(const SerialSteps&) = delete;
+    SerialSteps& operator=(const SerialSteps&) = delete;
+};
 
 // What most steps split over threads take: threads pay from some tens of thousands of
 // points, polygons or corners each, and more than eight gain little over memory's speed.
@@ -189,6 +65,7 @@ inline std::pair<size_t, size_t> ShareOf(size_t n, size_t shares, size_t s) { re
 // How many threads ForSlices runs for n indices (at least 1).
 inline size_t ThreadsFor(size_t n, size_t min_per_thread, size_t max_threads)
 {
+    if (!StepsOnThreads()) return 1;
     // Asked once: the answer is read from the system's files each time.
     static const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return std::max<size_t>(1, std::min({cores, max_threads, n / std::max<size_t>(1, min_per_thread)}));
@@ -215,7 +92,8 @@ void ForSlices(size_t n, size_t min_per_thread, size_t max_threads, const Body& 
             failures[t] = std::current_exception();
         }
     };
-    if (!detail::WorkerPool::Shared(0).Run(threads, run) && !detail::WorkerPool::Shared(1).Run(threads, run)) {
+    const auto run_one = [](const void* task, size_t t) { (*static_cast<const decltype(run)*>(task))(t); };
+    if (!detail::RunOnPool(threads, run_one, &run)) {
         std::vector<std::thread> workers;
         workers.reserve(threads - 1);
         size_t t = 1;
@@ -260,7 +138,7 @@ void RunBeside(const Body& body, const Beside&... beside)
         }
     };
     std::array<std::thread, n> threads; // none for the body
-    for (size_t i = 1; i < n; ++i) {
+    for (size_t i = 1; i < n && StepsOnThreads(); ++i) {
         try {
             threads[i] = std::thread(run, i);
         } catch (const std::system_error&) {}
@@ -347,6 +225,6 @@ private:
     std::vector<std::pair<size_t, size_t>> blocks_; // per block: the least and the greatest index
 };
 
-} // namespace host::io
+} // namespace host
 
 #endif

@@ -1,4 +1,4 @@
-#include "host/engine/TextureFile.h"
+#include "host/io/TextureFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "host/platform/Paths.h"
 
-namespace host::engine {
+namespace host::io {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::optional<TextureFile> ReadTextureFile(const std::string& path, std::string*
     return file;
 }
 
-} // namespace host::engine
+} // namespace host::io

@@ -1,4 +1,4 @@
-#include "host/generate/FillProgress.h"
+#include "host/table/FillProgress.h"
 
 namespace host {
 

@@ -1,13 +1,13 @@
 // An image file given as a texture: its bytes, and its kind told from the bytes (PNG or JPEG,
 // the two kinds glTF takes).
-#ifndef TOLVO_HOST_ENGINE_TEXTUREFILE_H
-#define TOLVO_HOST_ENGINE_TEXTUREFILE_H
+#ifndef TOLVO_HOST_IO_TEXTUREFILE_H
+#define TOLVO_HOST_IO_TEXTUREFILE_H
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace host::engine {
+namespace host::io {
 
 struct TextureFile {
     std::string path;      // as given (UTF-8)
@@ -22,6 +22,6 @@ std::optional<TextureFile> ReadTextureFile(const std::string& path, std::string*
 // The kind of image the bytes begin like: "image/png", "image/jpeg" or empty.
 std::string ImageMimeType(const std::vector<unsigned char>& bytes);
 
-} // namespace host::engine
+} // namespace host::io
 
 #endif
