@@ -11,6 +11,7 @@
 
 #include "app/BatchGrow.h"
 #include "app/CliError.h"
+#include "host/export/TreeExport.h"
 #include "host/io/GltfWriter.h"
 #include "app/GrowProgress.h"
 #include "app/GrowSteps.h"
@@ -24,6 +25,7 @@
 #include "app/Presets.h"
 #include "app/SizeEstimate.h"
 #include "app/TreeSummary.h"
+#include "host/model/ConsumedTree.h"
 #include "host/model/LargeBlock.h"
 #include "host/io/LeafShape.h"
 #include "app/Units.h"
@@ -52,6 +54,13 @@ host::Object* FindTolvo(const std::vector<std::unique_ptr<host::Object>>& object
 // A tree of this many polygons takes some half a second or more to grow and write (a build
 // fills some 3 million polygons a second, the writers write some half a million).
 constexpr double kLargeTree = 250000;
+
+// The polygons the build fills, for the bar: the count pass's estimate.
+uint64_t EstimatedPolygons(const host::Object& generator, const host::Description& description, const host::Container& init)
+{
+    const SizeRequest request = RequestOf(generator, description, init);
+    return static_cast<uint64_t>(EstimateSize(request.value, request.leaf_points, request.leaf_polygons).polygons);
+}
 
 // Every file the request writes: the output, the file it names beside it (a .gltf's .bin, an
 // .obj's .mtl), the saved parameters and the saved scene, each with the flag that asks for it.
@@ -246,60 +255,60 @@ void RunGrow(const GrowOptions& options, std::ostream& out)
 
 namespace {
 
-void Grow(const GrowOptions& options, std::ostream& out)
-{
-    const std::optional<OutputFormat> format = CheckedFormat(options);
-    const std::optional<Preset> preset = PresetOf(options);
-
-    // The plug-in outlives every object made from it: it is declared first and goes last.
-    PluginSession session(options.plugins);
-    const host::Description& description = session.description();
-    const std::vector<Setting> settings = SettingsOf(options, preset, description);
-
-    std::unique_ptr<host::PolygonObject> leaf;
-    const FileUnits units = options.units ? UnitsFromText(*options.units) : FileUnits::Metres;
-    if (const auto leaf_file = LeafFileOf(options, preset)) leaf = ReadLeaf(*leaf_file, units);
-
+// The Tolvo object a request grows: the scene's, or a new one in a document of its own, with
+// the request's parameters and leaf shape applied.
+struct Grower {
     std::unique_ptr<host::Document> document;
     host::Object* generator = nullptr;
-    std::string error;
+};
+
+Grower MakeGenerator(const GrowOptions& options, const std::optional<Preset>& preset, const PluginSession& session,
+                     const std::vector<Setting>& settings, FileUnits units)
+{
+    std::unique_ptr<host::PolygonObject> leaf;
+    if (const auto leaf_file = LeafFileOf(options, preset)) leaf = ReadLeaf(*leaf_file, units);
+    Grower grower;
     if (options.scene) {
-        document = host::LoadScene(*options.scene, &error);
-        if (!document) throw Failure("cannot load the scene " + *options.scene + ": " + error);
-        generator = FindTolvo(document->objects(), session.type());
-        if (generator == nullptr) throw Failure(*options.scene + ": the scene holds no Tolvo object");
+        std::string error;
+        grower.document = host::LoadScene(*options.scene, &error);
+        if (!grower.document) throw Failure("cannot load the scene " + *options.scene + ": " + error);
+        grower.generator = FindTolvo(grower.document->objects(), session.type());
+        if (grower.generator == nullptr) throw Failure(*options.scene + ": the scene holds no Tolvo object");
     } else {
-        document = std::make_unique<host::Document>();
+        grower.document = std::make_unique<host::Document>();
         auto made = host::CreatePluginObject(session.type());
         if (!made) throw Failure("the Tolvo object could not be made");
         made->set_name(session.type().name);
-        generator = document->Insert(std::move(made));
+        grower.generator = grower.document->Insert(std::move(made));
     }
-
-    Apply(*generator, settings);
+    Apply(*grower.generator, settings);
     if (leaf) {
-        PutFirst(*generator, std::move(leaf));
-    } else if (const auto* shape = dynamic_cast<const host::PolygonObject*>(generator->first_child())) {
+        PutFirst(*grower.generator, std::move(leaf));
+    } else if (const auto* shape = dynamic_cast<const host::PolygonObject*>(grower.generator->first_child())) {
         // A scene's leaf shape comes from a file no reader checked as a leaf file.
         if (const std::string problem = host::io::PolygonObjectProblem(*shape); !problem.empty())
             throw Failure(*options.scene + ": the leaf shape \"" + shape->name() + "\" cannot be used: " + problem);
     }
+    return grower;
+}
 
-    // The textures of the glTF and OBJ files, read before the build so that a picture that cannot
-    // be used is told at once; those written beside the file are outputs of their own.
-    host::io::MaterialTextures textures;
-    if (format && *format != OutputFormat::Json) {
-        const bool own_leaf_shape = dynamic_cast<const host::PolygonObject*>(generator->first_child()) != nullptr;
-        const TextureRequest request{options.no_textures, options.bark_texture, options.leaf_texture,
-                                     LeafFileOf(options, preset)};
-        textures = TexturesFor(request, own_leaf_shape, options.quiet ? nullptr : &out);
-        if (*format != OutputFormat::Glb) CheckTexturesApart(options, textures);
-    }
+// The textures of the glTF and OBJ files, read before the build so that a picture that cannot
+// be used is told at once; those written beside the file are outputs of their own.
+host::io::MaterialTextures TexturesOf(const GrowOptions& options, const std::optional<Preset>& preset,
+                                      std::optional<OutputFormat> format, const host::Object& generator, std::ostream& out)
+{
+    if (!format || *format == OutputFormat::Json) return {};
+    const bool own_leaf_shape = dynamic_cast<const host::PolygonObject*>(generator.first_child()) != nullptr;
+    const TextureRequest request{options.no_textures, options.bark_texture, options.leaf_texture, LeafFileOf(options, preset)};
+    host::io::MaterialTextures textures = TexturesFor(request, own_leaf_shape, options.quiet ? nullptr : &out);
+    if (*format != OutputFormat::Glb) CheckTexturesApart(options, textures);
+    return textures;
+}
 
-    // A tree that takes a while is announced with its size before the build begins, and drawn
-    // as a bar while it grows and is written, on a terminal.
-    const host::Container init = NewObjectValues(session);
-    const SizeRequest request = RequestOf(*generator, description, init);
+// Says how large a tree that takes a while will be, before it grows; whether it is one.
+bool AnnounceLargeTree(const GrowOptions& options, std::optional<OutputFormat> format, const SizeRequest& request,
+                       std::ostream& out)
+{
     const SizeEstimate size = EstimateSize(request.value, request.leaf_points, request.leaf_polygons);
     const bool large = size.Fits() && size.polygons >= kLargeTree;
     if (large && !options.quiet) {
@@ -310,27 +319,23 @@ void Grow(const GrowOptions& options, std::ostream& out)
         if (format) out << "; the file will be about " << BytesText(FileBytes(*format, size.points, size.polygons));
         out << "\n" << std::flush;
     }
-    GrowProgress progress(std::cerr, large && !options.quiet && options.progress_bar);
-    progress.Growing(static_cast<uint64_t>(size.polygons));
-    host::Object* result = host::BuildGenerator(*generator);
-    if (result == nullptr) {
-        progress.Finish();
-        throw Failure(NoGeometry(*generator, description, init));
-    }
+    return large;
+}
 
-    // The tree's size, and the check of what the files cannot hold: each reads every point, and
-    // for a large tree they run at once. A tree that fails the check fails below, after the
-    // errors that come before it.
+// The tree's size, and the check of what the files cannot hold (a CliError, thrown when the
+// file is to be written, after the errors that come before it): each reads every point, and
+// for a large tree they run at once.
+TreeSize MeasureTree(const host::Object& result, std::optional<OutputFormat> format, bool large, std::exception_ptr& unfit)
+{
     TreeSize grown;
-    std::exception_ptr unfit;
     auto check = [&] {
         try {
-            CheckGeometry(*result);
+            CheckGeometry(result);
         } catch (const CliError&) {
             unfit = std::current_exception();
         }
     };
-    auto size_of = [&] { grown = SizeOf(*result); };
+    auto size_of = [&] { grown = SizeOf(result); };
     if (!format || *format == OutputFormat::Json) {
         size_of();
     } else if (large) {
@@ -339,72 +344,120 @@ void Grow(const GrowOptions& options, std::ostream& out)
         size_of();
         check();
     }
+    return grown;
+}
 
-    // The files' scale: the file's unit, and the factor that brings the tree to --height.
-    double factor = 1.0;
-    if (options.height) {
-        if (!(grown.height > 0)) throw Failure("--height: the tree has no height to scale");
-        factor = HeightFromText(*options.height) / grown.height;
+// The export request of `tolvo grow`'s flags.
+host::exporter::ExportRequest ExportRequestOf(const GrowOptions& options, OutputFormat format, const host::Object& generator,
+                                              double scale, const host::io::MaterialTextures& textures)
+{
+    host::exporter::ExportRequest request;
+    request.format = format;
+    request.path = *options.output;
+    request.generator = &generator;
+    request.scale = scale;
+    if (format != OutputFormat::Json) {
+        request.engine.lods = options.lod;
+        request.engine.max_triangles = options.max_triangles;
+        request.engine.wind = options.wind;
+        request.engine.world_bark_uv = options.bark_uv == "world";
+        if (!textures.empty()) request.textures = &textures;
     }
-    const double scale = factor / HostUnitsPer(units);
+    return request;
+}
 
-    // Everything that can fail comes before the commit, the standard output included; the
-    // commit, last, changes every file or none.
-    host::io::OutputFiles files;
-    WrittenLevels levels;
-    if (format) {
-        if (unfit) {
-            progress.Finish();
-            std::rethrow_exception(unfit);
-        }
-        host::io::Progress* writing = progress.Writing(host::Utf8FromPath(host::PathFromUtf8(*options.output).filename()),
-                                                       grown.wood.polygons + grown.leaves.polygons);
-        // glTF and OBJ get the tree as engines take it; the JSON dump the result as the host holds it.
-        EngineExport engine;
-        if (*format != OutputFormat::Json) {
-            engine.options.lods = options.lod;
-            engine.options.max_triangles = options.max_triangles;
-            engine.options.wind = options.wind;
-            engine.options.world_bark_uv = options.bark_uv == "world";
-            if (!textures.empty()) engine.textures = &textures;
-        }
-        // Nothing reads the tree after its file (its size is taken above): the writer may free
-        // its arrays as it goes.
-        const host::io::WriteResult written =
-            WriteTree(*format, *options.output, *generator, *result, files, writing, scale, engine, &levels, result);
-        progress.Finish();
-        if (!written.ok) throw Failure(written.error);
-    }
-    progress.Finish();
-    const size_t tree_files = files.targets().size();
+// Stages the saved parameters and the saved scene in `files`.
+void StageSaved(const GrowOptions& options, const host::Description& description, const Grower& grower,
+                host::io::OutputFiles& files)
+{
+    std::string error;
     if (options.save_params) {
         std::ostream* params = files.Add(*options.save_params, &error);
         if (params == nullptr) throw Failure("cannot save the parameters to " + *options.save_params + ": " + error);
-        *params << ParametersFileText(description, generator->container());
+        *params << ParametersFileText(description, grower.generator->container());
     }
-    const std::vector<std::string> written = files.targets();
     if (options.save_scene) {
         std::vector<uint8_t> bytes;
-        if (!host::EncodeScene(*document, bytes, &error))
+        if (!host::EncodeScene(*grower.document, bytes, &error))
             throw Failure("cannot save the scene to " + *options.save_scene + ": " + error);
         std::ostream* scene = files.Add(*options.save_scene, &error, /*durable=*/true);
         if (scene == nullptr) throw Failure("cannot save the scene to " + *options.save_scene + ": " + error);
         scene->write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+}
 
-    if (!options.quiet) {
-        if (tree_files > 0) {
-            out << "Wrote " << written.front();
-            for (size_t i = 1; i < tree_files; ++i) out << (i + 1 == tree_files ? " and " : ", ") << written[i];
-            out << "\n";
-        }
-        if (options.save_params) out << "Saved the parameters to " << written.back() << "\n";
-        if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
-        out << SummaryText(grown, factor);
-        if (!levels.levels.empty()) out << LevelsText(levels.levels, levels.zero_area_left_out);
+// What was written, and how big the tree is.
+void Report(const GrowOptions& options, const host::io::OutputFiles& files, size_t tree_files, const TreeSize& grown,
+            double factor, const host::exporter::LevelsWritten& levels, std::ostream& out)
+{
+    const std::vector<std::string>& written = files.targets();
+    if (tree_files > 0) {
+        out << "Wrote " << written.front();
+        for (size_t i = 1; i < tree_files; ++i) out << (i + 1 == tree_files ? " and " : ", ") << written[i];
+        out << "\n";
     }
+    if (options.save_params) out << "Saved the parameters to " << written[tree_files] << "\n";
+    if (options.save_scene) out << "Saved the scene to " << Absolute(*options.save_scene) << "\n";
+    out << SummaryText(grown, factor);
+    if (!levels.levels.empty()) out << LevelsText(levels.levels, levels.zero_area_left_out);
+}
+
+// The request checked, the object made, the tree grown and measured, its file staged with the
+// saved parameters and scene, what was done said, and everything committed at once: a step
+// that fails throws its CliError, and no file is changed.
+void Grow(const GrowOptions& options, std::ostream& out)
+{
+    const std::optional<OutputFormat> format = CheckedFormat(options);
+    const std::optional<Preset> preset = PresetOf(options);
+    // The plug-in outlives every object made from it: it is declared first and goes last.
+    PluginSession session(options.plugins);
+    const host::Description& description = session.description();
+    const std::vector<Setting> settings = SettingsOf(options, preset, description);
+    const FileUnits units = options.units ? UnitsFromText(*options.units) : FileUnits::Metres;
+    const Grower grower = MakeGenerator(options, preset, session, settings, units);
+    const host::io::MaterialTextures textures = TexturesOf(options, preset, format, *grower.generator, out);
+
+    const host::Container init = NewObjectValues(session);
+    const bool large = AnnounceLargeTree(options, format, RequestOf(*grower.generator, description, init), out);
+    host::io::OutputFiles files;
+    host::exporter::LevelsWritten levels;
+    TreeSize grown;
+    double factor = 1.0; // the files' scale to --height
+    // The tree, given up to its export once grown: nothing reads it after its file. What is
+    // left of it goes with this function, after the commit.
+    host::ConsumedTree tree(nullptr);
+    {
+        // A large tree draws a bar while it grows and is written, on a terminal; it goes with
+        // this scope, however the scope ends, before anything else is said.
+        GrowProgress progress(std::cerr, large && !options.quiet && options.progress_bar);
+        progress.Growing(EstimatedPolygons(*grower.generator, description, init));
+        const host::Object* result = host::BuildGenerator(*grower.generator);
+        if (result == nullptr) throw Failure(NoGeometry(*grower.generator, description, init));
+        std::exception_ptr unfit;
+        grown = MeasureTree(*result, format, large, unfit);
+        if (options.height) {
+            if (!(grown.height > 0)) throw Failure("--height: the tree has no height to scale");
+            factor = HeightFromText(*options.height) / grown.height;
+        }
+        if (format) {
+            if (unfit) std::rethrow_exception(unfit);
+            tree = host::ConsumedTree(grower.generator->TakeCache());
+            const std::string name = host::Utf8FromPath(host::PathFromUtf8(*options.output).filename());
+            auto request = ExportRequestOf(options, *format, *grower.generator, factor / HostUnitsPer(units), textures);
+            request.progress = progress.Writing(name, grown.wood.polygons + grown.leaves.polygons);
+            auto written = host::exporter::ExportTree(request, tree, files);
+            if (!written) throw Failure(written.error());
+            levels = std::move(*written);
+        }
+    }
+    const size_t tree_files = files.targets().size();
+    StageSaved(options, description, grower, files);
+    if (!options.quiet) Report(options, files, tree_files, grown, factor, levels, out);
+    // Everything that can fail comes before the commit, the standard output included; the
+    // commit, last, changes every file or none.
     out.flush();
     if (!out) throw Failure("cannot write to the standard output: no file was written");
+    std::string error;
     if (!files.Commit(&error)) throw Failure(error);
     if (options.ends_process) host::KeepBlocksUntilExit();
 }

@@ -6,13 +6,9 @@
 #include <optional>
 
 #include "app/CliError.h"
-#include "host/io/GltfWriter.h"
 #include "host/io/JsonLeafReader.h"
 #include "host/io/ObjLeafReader.h"
-#include "host/io/ObjWriter.h"
-#include "host/io/SceneDump.h"
 #include "app/SizeEstimate.h"
-#include "host/model/LargeBlock.h"
 #include "host/model/PluginObject.h"
 #include "host/model/Text.h"
 #include "host/platform/Paths.h"
@@ -249,63 +245,6 @@ host::io::MaterialTextures TexturesFor(const TextureRequest& request, bool own_l
     }
     if (want_leaf) textures.leaf = ReadTexture(beside("tolvo_leaf.png"), "the default leaf");
     return textures;
-}
-
-host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
-                                const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
-                                double scale, const EngineExport& engine, WrittenLevels* levels, host::Object* thrown_away)
-{
-    // The arrays one step lets go of are the next one's, rather than fresh memory.
-    const host::ReuseArrayBlocks reuse;
-    const std::string generator_name = "Tolvo " TOLVO_VERSION;
-    if (format == OutputFormat::Json) return host::io::WriteSceneDump(generator.container(), &result, {path, progress}, files);
-
-    // The tree as engines take it (EngineScene.h) where more than the writers do is asked for;
-    // else the result as it is, without a copy: the writers make the one root and leave out the
-    // triangles without area themselves.
-    host::engine::EngineOptions options = engine.options;
-    options.scale = scale;
-    std::optional<host::engine::EngineScene> prepared;
-    const host::Object* tree = &result;
-    WrittenLevels written;
-    if (host::engine::NeedsEngineScene(options)) {
-        std::string error;
-        try {
-            prepared = host::engine::PrepareEngineScene(result, generator.name(), options, &error);
-        } catch (const std::bad_alloc&) {
-            error = "the memory ran out while the tree was made ready for the file";
-        }
-        if (!prepared) return host::io::WriteResult::Failure(error);
-        tree = prepared->root.get();
-        written.levels = prepared->levels;
-        written.zero_area_left_out = prepared->zero_area_left_out;
-    }
-
-    // The writers count what they write of a build's result themselves.
-    host::io::TrianglesWritten counted;
-    host::io::TrianglesWritten* count = prepared ? nullptr : &counted;
-    host::io::WriteResult done = host::io::WriteResult::Failure("unknown output format");
-    if (format == OutputFormat::Obj) {
-        host::io::ObjOptions obj{path, generator_name, progress, scale};
-        obj.root_name = generator.name();
-        obj.textures = engine.textures;
-        obj.counted = count;
-        done = host::io::WriteObj(*tree, obj, files);
-    } else {
-        host::io::GltfOptions gltf{path, format == OutputFormat::Glb, generator_name, progress, scale};
-        gltf.root_name = generator.name();
-        gltf.textures = engine.textures;
-        gltf.counted = count;
-        // The scene made ready here is thrown away after, as the caller's result may be.
-        gltf.let_go_of = prepared ? prepared->root.get() : thrown_away == &result ? thrown_away : nullptr;
-        done = host::io::WriteGltf(*tree, gltf, files);
-    }
-    if (!prepared) {
-        written.levels.push_back({0, counted.wood, counted.leaves});
-        written.zero_area_left_out = counted.left_out;
-    }
-    if (done.ok && levels != nullptr) *levels = std::move(written);
-    return done;
 }
 
 } // namespace tolvo_cli

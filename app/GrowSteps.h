@@ -1,6 +1,6 @@
 // The steps of growing a tree that `tolvo grow` and `tolvo studio` share: reading a leaf
 // shape, hanging it under the generator, estimating the size a build asks for, saying why a
-// build made nothing, and writing the result in one of the output formats.
+// build made nothing, and the textures of the files (host/export writes them).
 #ifndef TOLVO_APP_GROWSTEPS_H
 #define TOLVO_APP_GROWSTEPS_H
 
@@ -11,17 +11,14 @@
 #include <vector>
 
 #include "host/io/LeafShape.h"
-#include "host/io/OutputFiles.h"
 #include "app/OutputFormat.h"
 #include "app/PluginSession.h"
 #include "host/io/Progress.h"
 #include "app/SizeEstimate.h"
 #include "app/Units.h"
-#include "host/io/WriteResult.h"
 #include "host/model/Container.h"
 #include "host/model/Node.h"
 #include "host/plugin/Description.h"
-#include "host/engine/EngineScene.h"
 #include "host/io/MaterialTextures.h"
 
 namespace tolvo_cli {
@@ -93,31 +90,6 @@ std::string DefaultTextureFolder();
 // for: not when `own_leaf_shape`). A note goes to `notes` (when not null) if the defaults are
 // missing. Throws a failure CliError for a texture file that cannot be read.
 host::io::MaterialTextures TexturesFor(const TextureRequest& request, bool own_leaf_shape, std::ostream* notes);
-
-// What the glTF and OBJ files get beyond the tree's geometry; the JSON dump takes none of it.
-struct EngineExport {
-    host::engine::EngineOptions options; // levels of detail, wind data, bark coordinates (its scale is WriteTree's)
-    const host::io::MaterialTextures* textures = nullptr; // image textures on the materials, or none
-};
-
-// What a glTF or OBJ file holds: the triangles of each level, and those without area left out.
-struct WrittenLevels {
-    std::vector<host::engine::LevelSize> levels;
-    size_t zero_area_left_out = 0;
-};
-
-// Stages the result (and, for the JSON dump, the generator's container) as `format` at `path`,
-// reporting to `progress` when it is not null. The glTF and OBJ files take their coordinates
-// times `scale` (file units per host unit: metres unless asked otherwise); the dump is the host's.
-// The glTF and OBJ files hold the tree under one root named after the generator, without
-// triangles of zero area, with what `engine` asks for; `levels` (when not null) is told what
-// they hold. `thrown_away` is the result itself where the caller has no more use for it: the
-// glTF writer then frees each object's arrays once it has made the file's vertices of them,
-// and the result's objects are left empty.
-host::io::WriteResult WriteTree(OutputFormat format, const std::string& path, const host::Object& generator,
-                                const host::Object& result, host::io::OutputFiles& files, host::io::Progress* progress,
-                                double scale = 1.0 / HostUnitsPer(FileUnits::Metres), const EngineExport& engine = {},
-                                WrittenLevels* levels = nullptr, host::Object* thrown_away = nullptr);
 
 } // namespace tolvo_cli
 

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "host/export/TreeExport.h"
+
 namespace tolvo_cli {
 
-enum class OutputFormat { Glb, Gltf, Obj, Json };
+using OutputFormat = host::exporter::Format;
 
 // .glb, .gltf, .obj or .json, without regard to case; nothing for any other.
 std::optional<OutputFormat> FormatOf(const std::string& path);

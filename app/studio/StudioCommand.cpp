@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,28 +44,14 @@ std::string PageFolder()
                              host::Utf8FromPath(candidates[1]) + ")");
 }
 
-// Where the scratch folder goes. Every build stages its file there and reads it back, and a
-// commit into a folder on a disk waits for the disk (it syncs the folder), a few milliseconds of
-// each change on a busy machine: so the system's memory-backed folder where it has room to
-// spare, else the temporary folder. TMPDIR, when set, has the last word.
-fs::path ScratchParent()
-{
-    const char* tmpdir = std::getenv("TMPDIR");
-    if (tmpdir != nullptr && *tmpdir != '\0') return fs::temp_directory_path();
-    constexpr unsigned long long kRoom = 4ull << 30;
-    struct statvfs shm {};
-    if (statvfs("/dev/shm", &shm) == 0 && static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize >= kRoom &&
-        access("/dev/shm", W_OK | X_OK) == 0)
-        return "/dev/shm";
-    return fs::temp_directory_path();
-}
-
-// A folder of its own (mode 0700) for the staged files, removed with everything in it at the end.
+// A folder of its own (mode 0700) in the temporary folder (TMPDIR, when set), removed with
+// everything in it at the end: an uploaded leaf file is kept there while the leaf readers read
+// it. The exports are made in memory and staged nowhere.
 class ScratchFolder {
 public:
     ScratchFolder()
     {
-        std::string pattern = host::Utf8FromPath(ScratchParent() / "tolvo-studio-XXXXXX");
+        std::string pattern = host::Utf8FromPath(fs::temp_directory_path() / "tolvo-studio-XXXXXX");
         if (mkdtemp(pattern.data()) == nullptr) throw tolvo_cli::Failure("cannot make a temporary folder for the studio");
         path_ = pattern;
     }

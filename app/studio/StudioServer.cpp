@@ -203,7 +203,7 @@ void Replace(std::string& text, const std::string& from, const std::string& to)
 } // namespace
 
 StudioServer::StudioServer(const tolvo_cli::PluginSession& session, const std::string& page, const std::string& scratch)
-    : session_(session), maker_(session, scratch), gallery_(session.description()), scratch_(scratch),
+    : session_(session), maker_(session), gallery_(session.description()), scratch_(scratch),
       server_(std::make_unique<httplib::Server>())
 {
     files_ = PageFiles(host::PathFromUtf8(page));

@@ -1,41 +1,22 @@
 #include "app/studio/TreeMaker.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/CliError.h"
-#include "host/io/GltfWriter.h"
+#include "host/export/TreeExport.h"
 #include "app/GrowSteps.h"
-#include "host/io/ObjWriter.h"
-#include "host/io/OutputFiles.h"
+#include "host/io/OutputSink.h"
 #include "app/TreeSummary.h"
 #include "host/engine/ZeroArea.h"
 #include "host/generate/Generator.h"
 #include "host/model/Document.h"
 #include "host/model/PluginObject.h"
 #include "host/platform/Paths.h"
-#include "host/scene/SceneFile.h"
+#include "host/scene/SceneCodec.h"
 
 namespace tolvo_studio {
 
 namespace {
-
-// The whole file in one read into a string of its size: a large tree's file is megabytes, which
-// a stream copied into a growing buffer and then out of it again would copy three times.
-std::string ReadBytes(const std::string& path)
-{
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(host::PathFromUtf8(path), ec);
-    std::ifstream in(host::PathFromUtf8(path), std::ios::binary);
-    if (ec || !in) throw tolvo_cli::Failure("cannot read back " + path);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<uintmax_t>(in.gcount()) != size || in.peek() != std::char_traits<char>::eof())
-        throw tolvo_cli::Failure("cannot read back " + path + ": its size changed while it was read");
-    return bytes;
-}
 
 nlohmann::ordered_json MeshJson(const tolvo_cli::MeshSize& size)
 {
@@ -86,9 +67,9 @@ const char* ExtensionOf(ExportKind kind)
     return "";
 }
 
-TreeMaker::TreeMaker(const tolvo_cli::PluginSession& session, std::string scratch)
-    : session_(session), scratch_(std::move(scratch)), init_(tolvo_cli::NewObjectValues(session)),
-      textures_(tolvo_cli::TexturesFor({}, false, nullptr)), bark_textures_(tolvo_cli::TexturesFor({}, true, nullptr))
+TreeMaker::TreeMaker(const tolvo_cli::PluginSession& session)
+    : session_(session), init_(tolvo_cli::NewObjectValues(session)), textures_(tolvo_cli::TexturesFor({}, false, nullptr)),
+      bark_textures_(tolvo_cli::TexturesFor({}, true, nullptr))
 {}
 
 std::optional<TreeBuild> TreeMaker::Make(const TreeRequest& request, ExportKind kind, const std::function<bool()>& wanted)
@@ -115,38 +96,31 @@ std::optional<TreeBuild> TreeMaker::Make(const TreeRequest& request, ExportKind 
     build.info["enabling"] = std::move(enabling);
     if (result == nullptr) throw tolvo_cli::Failure(tolvo_cli::NoGeometry(generator, description, init_));
 
-    // The files, staged in the scratch folder and read back.
-    const std::string base = host::Utf8FromPath(host::PathFromUtf8(scratch_) / "tree");
-    std::vector<std::string> paths;
+    // The files, in memory: the scene file's bytes, or the export `tolvo grow` writes at its
+    // defaults, textures and all, into a sink that keeps them.
+    const std::string name = std::string("tree") + ExtensionOf(kind);
     if (kind == ExportKind::Scene) {
+        std::vector<uint8_t> bytes;
         std::string error;
-        const std::string path = base + ExtensionOf(kind);
-        if (!host::SaveScene(document, path, &error)) throw tolvo_cli::Failure("cannot save the scene: " + error);
-        paths.push_back(path);
+        if (!host::EncodeScene(document, bytes, &error)) throw tolvo_cli::Failure("cannot save the scene: " + error);
+        build.files.push_back({name, std::string(bytes.begin(), bytes.end())});
     } else {
         if (kind != ExportKind::Json) tolvo_cli::CheckGeometry(*result);
-        const tolvo_cli::OutputFormat format = kind == ExportKind::Glb    ? tolvo_cli::OutputFormat::Glb
-                                               : kind == ExportKind::Gltf ? tolvo_cli::OutputFormat::Gltf
-                                               : kind == ExportKind::Obj  ? tolvo_cli::OutputFormat::Obj
-                                                                          : tolvo_cli::OutputFormat::Json;
-        host::io::OutputFiles files;
-        // The files `tolvo grow` writes at its defaults, textures and all.
-        tolvo_cli::EngineExport engine;
+        host::exporter::ExportRequest export_request;
+        export_request.format = kind == ExportKind::Glb    ? host::exporter::Format::Glb
+                                : kind == ExportKind::Gltf ? host::exporter::Format::Gltf
+                                : kind == ExportKind::Obj  ? host::exporter::Format::Obj
+                                                           : host::exporter::Format::Json;
+        export_request.path = name;
+        export_request.generator = &generator;
+        export_request.scale = 1.0 / tolvo_cli::HostUnitsPer(tolvo_cli::FileUnits::Metres);
         const bool own_leaf_shape = dynamic_cast<const host::PolygonObject*>(generator.first_child()) != nullptr;
         const host::io::MaterialTextures& textures = own_leaf_shape ? bark_textures_ : textures_;
-        if (!textures.empty()) engine.textures = &textures;
-        const host::io::WriteResult written =
-            tolvo_cli::WriteTree(format, base + ExtensionOf(kind), generator, *result, files, nullptr,
-                                 1.0 / tolvo_cli::HostUnitsPer(tolvo_cli::FileUnits::Metres), engine);
-        if (!written.ok) throw tolvo_cli::Failure(written.error);
-        std::string error;
-        if (!files.Commit(&error)) throw tolvo_cli::Failure(error);
-        paths = files.targets();
-    }
-    for (const std::string& path : paths) {
-        build.files.push_back({host::Utf8FromPath(host::PathFromUtf8(path).filename()), ReadBytes(path)});
-        std::error_code ec;
-        std::filesystem::remove(host::PathFromUtf8(path), ec);
+        if (!textures.empty()) export_request.textures = &textures;
+        host::io::MemoryFiles files;
+        const auto written = host::exporter::ExportTree(export_request, *result, files);
+        if (!written) throw tolvo_cli::Failure(written.error());
+        for (host::io::MemoryFiles::File& file : files.Take()) build.files.push_back({file.name, std::move(file.bytes)});
     }
 
     // What the page shows beside the tree.

@@ -1,6 +1,6 @@
 // The studio's builds: a new Tolvo object for every request, its parameters and leaf shape
 // applied as `tolvo grow` applies them, built through the host's build lock and written by
-// the command line's writers, one request at a time.
+// the host's export (host/export) into memory, one request at a time.
 #ifndef TOLVO_STUDIO_TREEMAKER_H
 #define TOLVO_STUDIO_TREEMAKER_H
 
@@ -41,8 +41,8 @@ struct TreeBuild {
 
 class TreeMaker {
 public:
-    // `scratch` is an empty folder the maker owns: writers stage their files there.
-    TreeMaker(const tolvo_cli::PluginSession& session, std::string scratch);
+    // The files are made in memory: nothing is staged on disk.
+    explicit TreeMaker(const tolvo_cli::PluginSession& session);
 
     // Builds the tree and writes it as `kind`; nothing when `wanted`, asked once the build's
     // turn has come, answers false. Throws a tolvo_cli::CliError: exit code 2 when the request
@@ -52,7 +52,6 @@ public:
 
 private:
     const tolvo_cli::PluginSession& session_;
-    std::string scratch_;
     host::Container init_; // what a new object holds
     // The default textures of the glTF and OBJ exports, as `tolvo grow` puts them on: on the
     // built-in leaf quad, and (bark only) on a leaf shape of its own.

@@ -686,10 +686,14 @@ std::string GltfBufferPath(const std::string& gltf_path)
     return Utf8FromPath(PathFromUtf8(gltf_path).replace_extension(".bin"));
 }
 
-WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFiles& files)
+namespace {
+
+// The file of `root`; `consumed` is the root itself where it was given up (its arrays are
+// released as they are written), else null.
+Result<void> Write(const Object& root, Object* consumed, const GltfOptions& options, OutputSink& files)
 {
     std::string error;
-    try {
+    {
         const MaterialTextures* textures = options.textures != nullptr && !options.textures->empty() ? options.textures : nullptr;
         std::map<const TextureFile*, std::string> texture_uris;
         if (textures != nullptr && !options.binary) texture_uris = TexturesBeside(*textures, options.path, true);
@@ -701,30 +705,30 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
         // rather than children of a node with nothing to show and no name to find it by; or,
         // given a root name, the children of one node of that name, so that the tree moves as one.
         // With the tree to let go of, each object goes along as itself, whose arrays may be freed.
-        const bool let_go = options.let_go_of == &root;
+        const bool let_go = consumed != nullptr;
         std::vector<std::pair<const Object*, Object*>> top;
         const bool scene_root = root.name().empty() && dynamic_cast<const PolygonObject*>(&root) == nullptr;
         if (scene_root) {
             for (const auto& child : root.children()) top.emplace_back(child.get(), let_go ? child.get() : nullptr);
         } else {
-            top.emplace_back(&root, let_go ? options.let_go_of : nullptr);
+            top.emplace_back(&root, consumed);
         }
         std::vector<int> scene_nodes;
         for (const auto& [object, own] : top) scene_nodes.push_back(scene.AddNode(*object, own));
-        if (!scene.Finish(&error)) return WriteResult::Failure(error);
+        if (!scene.Finish(&error)) return Result<void>::Failure(error);
         if (scene_root && !options.root_name.empty() && !scene_nodes.empty())
             scene_nodes.assign(1, scene.AddGroupNode(options.root_name, scene_nodes));
 
         const size_t bytes = scene.buffer_bytes();
         if (options.binary) {
             if (bytes > UINT32_MAX - 64)
-                return WriteResult::Failure("the tree is too large for one .glb file (at most 4 GiB); write a .gltf instead");
+                return Result<void>::Failure("the tree is too large for one .glb file (at most 4 GiB); write a .gltf instead");
             std::string json = scene.Document(scene_nodes, options.generator, nullptr).dump();
             json.append((4 - json.size() % 4) % 4, ' ');
             const size_t padded = (bytes + 3) / 4 * 4;
             const size_t total = 12 + 8 + json.size() + (bytes > 0 ? 8 + padded : 0);
             if (total > UINT32_MAX)
-                return WriteResult::Failure("the tree is too large for one .glb file (at most 4 GiB); write a .gltf instead");
+                return Result<void>::Failure("the tree is too large for one .glb file (at most 4 GiB); write a .gltf instead");
             std::string head = "glTF";
             PutU32(head, 2);
             PutU32(head, static_cast<uint32_t>(total));
@@ -736,32 +740,41 @@ WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFile
                 PutU32(head, 0x004E4942); // BIN
             }
             std::ostream* out = files.Add(options.path, &error);
-            if (out == nullptr) return WriteResult::Failure(error);
+            if (out == nullptr) return Result<void>::Failure(error);
             out->write(head.data(), static_cast<std::streamsize>(head.size()));
             if (bytes > 0) scene.WriteBuffer(*out, padded);
-            return WriteResult::Success();
+            return Result<void>::Success();
         }
 
         const std::string bin_path = GltfBufferPath(options.path);
         const std::string uri = UriOfFileName(Utf8FromPath(PathFromUtf8(bin_path).filename()));
         const std::string text = scene.Document(scene_nodes, options.generator, &uri).dump(2) + "\n";
         std::ostream* out = files.Add(options.path, &error);
-        if (out == nullptr) return WriteResult::Failure(error);
+        if (out == nullptr) return Result<void>::Failure(error);
         out->write(text.data(), static_cast<std::streamsize>(text.size()));
         if (bytes > 0) {
             std::ostream* bin = files.Add(bin_path, &error);
-            if (bin == nullptr) return WriteResult::Failure(error);
+            if (bin == nullptr) return Result<void>::Failure(error);
             scene.WriteBuffer(*bin, bytes);
         }
         if (textures != nullptr)
             for (const auto& [texture, path] : TexturesBeside(*textures, options.path, false))
-                if (!StageTexture(*texture, path, files, &error)) return WriteResult::Failure(error);
-        return WriteResult::Success();
-    } catch (const std::bad_alloc&) {
-        return WriteResult::Failure("the glTF file could not be made: out of memory");
-    } catch (const std::exception& e) {
-        return WriteResult::Failure(std::string("the glTF file could not be made: ") + e.what());
+                if (!StageTexture(*texture, path, files, &error)) return Result<void>::Failure(error);
+        return Result<void>::Success();
     }
+}
+
+} // namespace
+
+Result<void> WriteGltf(const Object& root, const GltfOptions& options, OutputSink& files)
+{
+    return Guarded("the glTF file", [&] { return Write(root, nullptr, options, files); });
+}
+
+Result<void> WriteGltf(ConsumedTree& root, const GltfOptions& options, OutputSink& files)
+{
+    if (!root) return Result<void>::Failure("the glTF file could not be made: no tree was given");
+    return Guarded("the glTF file", [&] { return Write(*root, root.get(), options, files); });
 }
 
 } // namespace host::io

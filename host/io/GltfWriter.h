@@ -15,44 +15,33 @@
 
 #include <string>
 
-#include "host/io/OutputFiles.h"
-#include "host/io/Progress.h"
-#include "host/io/WriteResult.h"
+#include "host/io/OutputSink.h"
+#include "host/io/WriterOptions.h"
+#include "host/model/ConsumedTree.h"
 #include "host/model/Node.h"
-#include "host/io/MaterialTextures.h"
 
 namespace host::io {
 
-struct GltfOptions {
-    std::string path; // the .glb or .gltf file (UTF-8)
+struct GltfOptions : WriterOptions {
     // True: one binary .glb file. False: a .gltf JSON file and its buffer in a .bin file of
     // the same name beside it.
     bool binary = true;
-    std::string generator = "Tolvo";
-    Progress* progress = nullptr; // told of each polygon written
-    // File units per host unit, applied to every position: 1 keeps the host's centimetres;
-    // glTF's unit is the metre, 0.01.
-    double scale = 1.0;
-    // With a name, a nameless null object at the top (a build's result) becomes one node of
-    // that name holding the rest, rather than the scene itself.
-    std::string root_name = {};
-    // Image textures on the materials: embedded in a .glb, beside a .gltf (TexturePathBeside).
-    const MaterialTextures* textures = nullptr;
-    // Where given, set to the triangles written and those left out.
-    TrianglesWritten* counted = nullptr;
-    // The root itself, given by a caller with no more use for the tree: each polygon object's
-    // points, polygons, texture coordinates and wind data are freed as soon as the file's
-    // vertices are made from them, so that the next object's take that memory rather than add
-    // to it. The objects the writer got to are left empty, whether the writing then succeeds
-    // or not.
-    Object* let_go_of = nullptr;
 };
 
 // The .bin file that goes with a .gltf file: the same name with the extension .bin.
 std::string GltfBufferPath(const std::string& gltf_path);
 
-// Stages the file (or the pair) in `files`; nothing is on disk before files.Commit().
-WriteResult WriteGltf(const Object& root, const GltfOptions& options, OutputFiles& files);
+// Writes the file (or the pair, and the textures beside a .gltf) into `files`. The tree is
+// read, never changed.
+Result<void> WriteGltf(const Object& root, const GltfOptions& options, OutputSink& files);
+
+// The same for a tree given up to the writer: each polygon object's points, polygons, texture
+// coordinates and wind data are released as soon as the file's vertices are made of them (their
+// large blocks recycled for the arrays still to come), so that the next object's take that
+// memory rather than add to it. The objects the writer got to are left empty, whether the
+// writing then succeeds or not; the rest of the tree stays the caller's. The same bytes as the
+// const tree's.
+Result<void> WriteGltf(ConsumedTree& root, const GltfOptions& options, OutputSink& files);
 
 } // namespace host::io
 

@@ -21,7 +21,7 @@ std::vector<std::pair<const TextureFile*, const char*>> TextureRoles(const Mater
     return out;
 }
 
-bool StageTexture(const TextureFile& texture, const std::string& path, OutputFiles& files, std::string* error)
+bool StageTexture(const TextureFile& texture, const std::string& path, OutputSink& files, std::string* error)
 {
     std::ostream* out = files.Add(path, error);
     if (out == nullptr) return false;

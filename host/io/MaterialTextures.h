@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/io/OutputFiles.h"
+#include "host/io/OutputSink.h"
 #include "host/io/TextureFile.h"
 
 namespace host::io {
@@ -30,7 +30,7 @@ std::string TexturePathBeside(const std::string& output_path, std::string_view r
 std::vector<std::pair<const TextureFile*, const char*>> TextureRoles(const MaterialTextures& textures);
 
 // Stages the texture's bytes as the file `path` in `files`.
-bool StageTexture(const TextureFile& texture, const std::string& path, OutputFiles& files, std::string* error);
+bool StageTexture(const TextureFile& texture, const std::string& path, OutputSink& files, std::string* error);
 
 } // namespace host::io
 

@@ -431,7 +431,9 @@ std::string ObjMaterialPath(const std::string& obj_path)
     return Utf8FromPath(PathFromUtf8(obj_path).replace_extension(".mtl"));
 }
 
-WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles& files)
+namespace {
+
+Result<void> WriteObjFiles(const Object& root, const ObjOptions& options, OutputSink& files)
 {
     std::string error;
     std::vector<const PolygonObject*> objects;
@@ -447,9 +449,9 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
 
     const std::string mtl_path = ObjMaterialPath(options.path);
     std::ostream* obj_stream = files.Add(options.path, &error);
-    if (obj_stream == nullptr) return WriteResult::Failure(error);
+    if (obj_stream == nullptr) return Result<void>::Failure(error);
     std::ostream* mtl_stream = files.Add(mtl_path, &error);
-    if (mtl_stream == nullptr) return WriteResult::Failure(error);
+    if (mtl_stream == nullptr) return Result<void>::Failure(error);
 
     ObjText obj(*obj_stream);
     std::string& t = obj.text();
@@ -528,7 +530,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
     for (size_t index = 0; index < objects.size(); ++index) {
         const PolygonObject* object = objects[index];
         if (!numbered) prepare(*object, ready);
-        if (!ready.mesh) return WriteResult::Failure(ready.error);
+        if (!ready.mesh) return Result<void>::Failure(ready.error);
         const ExportMesh& mesh = *ready.mesh;
         const bool has_uv = mesh.has_uv;
         const LargeBuffer<uint32_t>& vt_of = ready.vt_of;
@@ -655,7 +657,7 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
     if (textured)
         for (const auto& [texture, role] : TextureRoles(*options.textures)) {
             const std::string path = TexturePathBeside(options.path, role, *texture);
-            if (!StageTexture(*texture, path, files, &error)) return WriteResult::Failure(error);
+            if (!StageTexture(*texture, path, files, &error)) return Result<void>::Failure(error);
             texture_names.emplace(texture, Utf8FromPath(PathFromUtf8(path).filename()));
         }
     // The file name of one of the textures, or null.
@@ -686,7 +688,14 @@ WriteResult WriteObj(const Object& root, const ObjOptions& options, OutputFiles&
                 m += "norm " + *normals + "\nmap_Bump " + *normals + "\n";
     }
     *mtl_stream << m;
-    return WriteResult::Success();
+    return Result<void>::Success();
+}
+
+} // namespace
+
+Result<void> WriteObj(const Object& root, const ObjOptions& options, OutputSink& files)
+{
+    return Guarded("the OBJ file", [&] { return WriteObjFiles(root, options, files); });
 }
 
 } // namespace host::io

@@ -22,17 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "host/io/OutputSink.h"
+
 namespace host::io {
 
 // Whether two paths (UTF-8) name the same file, also through different spellings: "a/../b",
 // a symbolic link, a hard link, and case where the file system ignores it.
 bool SameFile(const std::string& a, const std::string& b);
 
-class OutputFiles {
+class OutputFiles final : public OutputSink {
 public:
     OutputFiles() = default;
     // Removes every staged file that was not committed.
-    ~OutputFiles();
+    ~OutputFiles() override;
     OutputFiles(const OutputFiles&) = delete;
     OutputFiles& operator=(const OutputFiles&) = delete;
 
@@ -41,7 +43,7 @@ public:
     // is a folder, another file of this set has the same target, or no file can be created
     // beside it. `durable`: the commit waits until the bytes are on the disk (for files that
     // are hard to make again, such as a saved scene).
-    std::ostream* Add(const std::string& target, std::string* error, bool durable = false);
+    std::ostream* Add(const std::string& target, std::string* error, bool durable = false) override;
 
     // Closes every staged file, checks that each was written completely, and renames each over
     // its target, in the reverse order of Add: the file added first, which may name the others

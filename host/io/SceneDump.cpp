@@ -407,15 +407,24 @@ std::string SceneDumpText(const Container& container, const Object* result, Prog
     return text;
 }
 
-WriteResult WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options, OutputFiles& files)
+namespace {
+
+Result<void> WriteDumpFile(const Container& container, const Object* result, const SceneDumpOptions& options, OutputSink& files)
 {
     std::string error;
     std::ostream* stream = files.Add(options.path, &error);
-    if (stream == nullptr) return WriteResult::Failure(error);
+    if (stream == nullptr) return Result<void>::Failure(error);
     Out out(stream, nullptr, options.progress, kMaxThreads);
     DumpText(out, container, result);
     out.Flush();
-    return WriteResult::Success();
+    return Result<void>::Success();
+}
+
+} // namespace
+
+Result<void> WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options, OutputSink& files)
+{
+    return Guarded("the JSON dump", [&] { return WriteDumpFile(container, result, options, files); });
 }
 
 } // namespace host::io

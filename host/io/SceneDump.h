@@ -19,9 +19,9 @@
 
 #include <string>
 
-#include "host/io/OutputFiles.h"
+#include "host/io/OutputSink.h"
 #include "host/io/Progress.h"
-#include "host/io/WriteResult.h"
+#include "host/io/WriterOptions.h"
 #include "host/model/Container.h"
 #include "host/model/Node.h"
 
@@ -35,8 +35,8 @@ struct SceneDumpOptions {
 // The dump as text; `result` may be null.
 std::string SceneDumpText(const Container& container, const Object* result, Progress* progress = nullptr);
 
-// Stages the file in `files`; nothing is on disk before files.Commit().
-WriteResult WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options, OutputFiles& files);
+// Writes the file into `files`.
+Result<void> WriteSceneDump(const Container& container, const Object* result, const SceneDumpOptions& options, OutputSink& files);
 
 } // namespace host::io
 

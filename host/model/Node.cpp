@@ -46,6 +46,12 @@ void Object::SetCache(std::unique_ptr<Object> cache)
     cache_ = std::move(cache);
 }
 
+std::unique_ptr<Object> Object::TakeCache()
+{
+    if (cache_) cache_->ownership_ = Ownership::Free;
+    return std::move(cache_);
+}
+
 bool Object::IsWithin(const Object* other) const
 {
     for (const Object* o = this; o != nullptr; o = o->parent_)

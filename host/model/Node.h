@@ -119,6 +119,9 @@ public:
     // The cached result of a generator, and what it was built from.
     Object* cache() const { return cache_.get(); }
     void SetCache(std::unique_ptr<Object> cache);
+    // The cached result taken out, free-standing: for a caller that reads it last and gives it
+    // up (ConsumedTree). The generator has no cache after, and builds anew when asked.
+    std::unique_ptr<Object> TakeCache();
     // Parameter changes by the user (not a plug-in's own writes during its build) and changes
     // below the object mark it dirty.
     void MarkDataChanged();

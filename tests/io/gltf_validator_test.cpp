@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "host/io/OutputFiles.h"
 #include "host/io/GltfWriter.h"
 #include "tests/support/InProcess.h"
 #include "host/io/JsonLeafReader.h"
@@ -54,8 +55,11 @@ TEST_P(Validator, FindsNoErrorAndNoWarning)
     TempFolder dir;
     const std::string path = dir.File(c.binary ? "tree.glb" : "tree.gltf");
     host::io::OutputFiles files;
-    const auto written = host::io::WriteGltf(*tree.result, {path, c.binary}, files);
-    ASSERT_TRUE(written.ok) << written.error;
+    host::io::GltfOptions options;
+    options.path = path;
+    options.binary = c.binary;
+    const auto written = host::io::WriteGltf(*tree.result, options, files);
+    ASSERT_TRUE(written.ok()) << written.error();
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
 

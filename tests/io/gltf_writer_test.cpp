@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "host/io/OutputFiles.h"
+#include "host/model/ConsumedTree.h"
 #include "host/io/GltfWriter.h"
 #include "tests/support/InProcess.h"
 #include "tests/support/TempFolder.h"
@@ -28,13 +30,22 @@ using tolvo_test::TempFolder;
 
 const char* const kLeaves = "Bl\xC3\xA4tter";
 
+// The options of a plain .glb or .gltf file at `path`.
+host::io::GltfOptions OptionsFor(const std::string& path, bool binary)
+{
+    host::io::GltfOptions options;
+    options.path = path;
+    options.binary = binary;
+    return options;
+}
+
 // Writes `root` and reads it back.
 tinygltf::Model RoundTrip(const host::Object& root, const TempFolder& dir, bool binary = true)
 {
     const std::string path = dir.File(binary ? "tree.glb" : "tree.gltf");
     host::io::OutputFiles files;
-    const auto written = host::io::WriteGltf(root, {path, binary}, files);
-    EXPECT_TRUE(written.ok) << written.error;
+    const auto written = host::io::WriteGltf(root, OptionsFor(path, binary), files);
+    EXPECT_TRUE(written.ok()) << written.error();
     std::string error;
     EXPECT_TRUE(files.Commit(&error)) << error;
     return LoadGltf(path);
@@ -105,22 +116,28 @@ TEST(GltfWriter, DefaultTreeHasNamedWoodAndLeavesWithTheirMaterials)
     }
 }
 
-// Writes `root` with `options`, the writer letting go of the tree (as the command line lets it)
-// or not.
-void WriteLettingGo(host::Object& root, host::io::GltfOptions options, bool let_go)
+// Writes `root` with `options`, the tree given up to the writer (as the command line gives it
+// up: a ConsumedTree) or read only. A tree given up comes back as the writer left it.
+void WriteLettingGo(std::unique_ptr<host::Object>& root, const host::io::GltfOptions& options, bool let_go)
 {
-    if (let_go) options.let_go_of = &root;
     host::io::OutputFiles files;
-    const auto written = host::io::WriteGltf(root, options, files);
-    EXPECT_TRUE(written.ok) << written.error;
+    if (let_go) {
+        host::ConsumedTree consumed(std::move(root));
+        const auto written = host::io::WriteGltf(consumed, options, files);
+        EXPECT_TRUE(written.ok()) << written.error();
+        root = consumed.Release();
+    } else {
+        const auto written = host::io::WriteGltf(*root, options, files);
+        EXPECT_TRUE(written.ok()) << written.error();
+    }
     std::string error;
     EXPECT_TRUE(files.Commit(&error)) << error;
 }
 
 // The bytes of `root` written as `name` in `dir`, the writer letting go of the tree or not.
-std::string WrittenBytes(host::Object& root, const TempFolder& dir, const std::string& name, bool let_go)
+std::string WrittenBytes(std::unique_ptr<host::Object>& root, const TempFolder& dir, const std::string& name, bool let_go)
 {
-    WriteLettingGo(root, {dir.File(name), name.ends_with(".glb")}, let_go);
+    WriteLettingGo(root, OptionsFor(dir.File(name), name.ends_with(".glb")), let_go);
     std::ifstream in(dir.File(name), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -183,14 +200,14 @@ TEST(GltfWriter, LettingGoOfTheTreeWritesTheSameBytesAndLeavesItsObjectsEmpty)
         SCOPED_TRACE(name);
         for (const bool grown : {true, false}) {
             // A build's result, as the command line lets go of it; and a shape of several groups.
-            std::unique_ptr<host::Object> shape = grown ? nullptr : ThreeGroupsAndAChild();
-            host::Object& root = grown ? *host::BuildGenerator(*tree.generator) : *shape;
+            if (grown) ASSERT_NE(host::BuildGenerator(*tree.generator), nullptr);
+            std::unique_ptr<host::Object> root = grown ? tree.generator->TakeCache() : ThreeGroupsAndAChild();
             TempFolder dir;
             const std::string kept = WrittenBytes(root, dir, name, false);
             const std::string let_go = WrittenBytes(root, dir, name, true);
             EXPECT_GT(kept.size(), 1000u);
             EXPECT_TRUE(kept == let_go) << (grown ? "grown tree" : "three groups");
-            ExpectEmpty(root);
+            ExpectEmpty(*root);
             if (grown) tree.generator->MarkDataChanged(); // the next pass grows it again
         }
     }
@@ -345,7 +362,7 @@ TEST(GltfWriter, TextGltfNamesItsBufferFileBesideIt)
     TempFolder dir;
     const std::string path = dir.File("my tree.gltf");
     host::io::OutputFiles files;
-    ASSERT_TRUE(host::io::WriteGltf(*tree.result, {path, false}, files).ok);
+    ASSERT_TRUE(host::io::WriteGltf(*tree.result, OptionsFor(path, false), files).ok());
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"my tree.bin", "my tree.gltf"}));
@@ -382,9 +399,9 @@ TEST(GltfWriter, PolygonNamingAMissingPointIsRefused)
     const auto root = Holding(std::move(shape));
     TempFolder dir;
     host::io::OutputFiles files;
-    const auto written = host::io::WriteGltf(*root, {dir.File("tree.glb"), true}, files);
-    EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.error, "polygon 0 of \"leaf\" names point 7, which the object does not have");
+    const auto written = host::io::WriteGltf(*root, OptionsFor(dir.File("tree.glb"), true), files);
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "polygon 0 of \"leaf\" names point 7, which the object does not have");
     EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -410,9 +427,10 @@ std::unique_ptr<host::PolygonObject> SelectedStrip(int quads, int k)
 }
 
 // Writes `root` as a .glb with textures, letting go of it or not, and reads it back.
-tinygltf::Model WriteTextured(host::Object& root, const TempFolder& dir, const host::io::MaterialTextures& textures, bool let_go)
+tinygltf::Model WriteTextured(std::unique_ptr<host::Object> root, const TempFolder& dir,
+                              const host::io::MaterialTextures& textures, bool let_go)
 {
-    host::io::GltfOptions options{dir.File("tree.glb"), true};
+    host::io::GltfOptions options = OptionsFor(dir.File("tree.glb"), true);
     options.textures = &textures;
     WriteLettingGo(root, options, let_go);
     return LoadGltf(options.path);
@@ -444,13 +462,13 @@ TEST_P(GltfSeveralMeshes, EveryMeshIsWrittenAsItIsAlone)
     auto all = std::make_unique<host::Object>(TV_TYPE_NULL_OBJECT);
     for (int k = 0; k < kStrips; ++k) all->AppendChild(strip(k));
     TempFolder dir;
-    const tinygltf::Model together = WriteTextured(*all, dir, textures, true);
+    const tinygltf::Model together = WriteTextured(std::move(all), dir, textures, true);
     ASSERT_EQ(together.meshes.size(), static_cast<size_t>(kStrips));
     std::vector<size_t> first_view; // of each mesh, in the buffer
     for (int k = 0; k < kStrips; ++k) {
         SCOPED_TRACE("strip " + std::to_string(k));
         TempFolder own;
-        const tinygltf::Model alone = WriteTextured(*Holding(strip(k)), own, textures, false);
+        const tinygltf::Model alone = WriteTextured(Holding(strip(k)), own, textures, false);
         ASSERT_EQ(alone.meshes.size(), 1u);
         const tinygltf::Primitive& p = together.meshes[static_cast<size_t>(k)].primitives.at(0);
         const tinygltf::Primitive& q = alone.meshes[0].primitives.at(0);
@@ -511,12 +529,11 @@ TEST(GltfWriter, OfTwoLargeMeshesTheFirstThatCannotBeWrittenNamesTheFailure)
             root->AppendChild(std::move(strip));
         }
         TempFolder dir;
-        host::io::GltfOptions options{dir.File("tree.glb"), true};
-        options.let_go_of = root.get();
         host::io::OutputFiles files;
-        const auto written = host::io::WriteGltf(*root, options, files);
-        EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.error, "point " + std::to_string(bad_point) + " of \"" + c.named + "\" is not a finite number");
+        host::ConsumedTree consumed(std::move(root));
+        const auto written = host::io::WriteGltf(consumed, OptionsFor(dir.File("tree.glb"), true), files);
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), "point " + std::to_string(bad_point) + " of \"" + c.named + "\" is not a finite number");
         EXPECT_TRUE(dir.Names().empty());
     }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/support/InProcess.h"
+#include "host/io/OutputFiles.h"
 #include "host/io/ObjLeafReader.h"
 #include "host/io/ObjWriter.h"
 #include "tests/support/TempFolder.h"
@@ -66,7 +67,7 @@ TEST(ObjLeafReader, OurOwnExportOfALeafReadsBackAsTheHostShape)
     root->AppendChild(tolvo_test::MakeShape(points, polygons, uvw));
     TempFolder dir;
     host::io::OutputFiles files;
-    ASSERT_TRUE(host::io::WriteObj(*root, {dir.File("leaf.obj")}, files).ok);
+    ASSERT_TRUE(host::io::WriteObj(*root, {dir.File("leaf.obj")}, files).ok());
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "host/io/OutputFiles.h"
 #include "host/io/JsonLeafReader.h"
 #include "host/io/ObjWriter.h"
 #include "tests/support/Run.h"
@@ -68,7 +69,7 @@ TEST_P(AssimpReadBack, FindsEveryFaceOfWoodAndLeaves)
     ASSERT_NE(tree.result, nullptr);
     TempFolder dir;
     host::io::OutputFiles files;
-    ASSERT_TRUE(host::io::WriteObj(*tree.result, {dir.File("tree.obj")}, files).ok);
+    ASSERT_TRUE(host::io::WriteObj(*tree.result, {dir.File("tree.obj")}, files).ok());
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/support/InProcess.h"
+#include "host/io/OutputFiles.h"
 #include "host/io/NumberText.h"
 #include "host/io/ObjWriter.h"
 #include "tests/support/TempFolder.h"
@@ -55,7 +56,7 @@ std::string Export(const host::Object& root, const TempFolder& dir)
 {
     host::io::OutputFiles files;
     const auto written = host::io::WriteObj(root, {dir.File("tree.obj")}, files);
-    EXPECT_TRUE(written.ok) << written.error;
+    EXPECT_TRUE(written.ok()) << written.error();
     std::string error;
     EXPECT_TRUE(files.Commit(&error)) << error;
     return tolvo_test::ReadText(dir.File("tree.obj"));
@@ -259,8 +260,8 @@ TEST(ObjWriter, AnObjectAfterTheFirstThatCannotBeWrittenFailsTheFile)
     {
         host::io::OutputFiles files;
         const auto written = host::io::WriteObj(*root, {dir.File("tree.obj")}, files);
-        EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.error, "polygon 0 of \"leaf\" names point 7, which the object does not have");
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), "polygon 0 of \"leaf\" names point 7, which the object does not have");
     }
     EXPECT_TRUE(dir.Names().empty());
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/InProcess.h"
+#include "host/io/OutputFiles.h"
 #include "host/io/JsonText.h"
 #include "host/io/NumberText.h"
 #include "host/io/SceneDump.h"
@@ -171,7 +172,7 @@ TEST(SceneDump, FileOfALargeTreeIsTheSameTextAsTheDump)
     tolvo_test::TempFolder dir;
     const std::string path = dir.File("tree.json");
     host::io::OutputFiles files;
-    ASSERT_TRUE(host::io::WriteSceneDump(tree.generator->container(), tree.result, {path}, files).ok);
+    ASSERT_TRUE(host::io::WriteSceneDump(tree.generator->container(), tree.result, {path}, files).ok());
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
     EXPECT_EQ(tolvo_test::ReadText(path), host::io::SceneDumpText(tree.generator->container(), tree.result));
@@ -338,7 +339,7 @@ TEST(SceneDump, LongArraysAreTheTextOfTheirElementsInOrder)
     const std::string path = dir.File("mesh.json");
     host::io::OutputFiles files;
     Shown progress(kPolygons);
-    ASSERT_TRUE(host::io::WriteSceneDump(container, mesh.get(), {path, &progress}, files).ok);
+    ASSERT_TRUE(host::io::WriteSceneDump(container, mesh.get(), {path, &progress}, files).ok());
     std::string error;
     ASSERT_TRUE(files.Commit(&error)) << error;
     EXPECT_EQ(tolvo_test::ReadText(path), text);
