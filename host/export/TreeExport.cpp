@@ -39,7 +39,8 @@ Result<LevelsWritten> Export(const ExportRequest& request, const Object& tree, C
     // The arrays one step releases are recycled for the next one's, rather than fresh memory.
     const ReuseArrayBlocks reuse;
     if (request.format == Format::Json) {
-        const Result<void> written = io::WriteSceneDump(request.generator->container(), &tree, {request.path, request.progress}, sink);
+        const Result<void> written =
+            io::WriteSceneDump(request.generator->container(), &tree, {request.path, request.progress}, sink);
         if (!written) return Result<LevelsWritten>::Failure(written.error());
         return LevelsWritten{};
     }

@@ -35,7 +35,7 @@ struct ExportRequest {
     double scale = 0.01;
     io::Progress* progress = nullptr; // told of each polygon written, or none
     // What the glTF and OBJ files get beyond the tree's geometry; the JSON dump takes none of it.
-    engine::EngineOptions engine;                 // levels of detail, wind data, bark coordinates (its scale is `scale`)
+    engine::EngineOptions engine;                   // levels of detail, wind data, bark coordinates (its scale is `scale`)
     const io::MaterialTextures* textures = nullptr; // image textures on the materials, or none
 };
 
