@@ -37,7 +37,7 @@ Result<void> WriteFile(const ExportRequest& request, const Object& tree, Consume
 Result<LevelsWritten> Export(const ExportRequest& request, const Object& tree, ConsumedTree* consumed, io::OutputSink& sink)
 {
     // The arrays one step releases are recycled for the next one's, rather than fresh memory.
-    const ReuseArrayBlocks reuse;
+    const BlockRecycling reuse;
     if (request.format == Format::Json) {
         const Result<void> written =
             io::WriteSceneDump(request.generator->container(), &tree, {request.path, request.progress}, sink);

@@ -103,8 +103,9 @@ std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* 
         }
         mesh.float_uvs = {reinterpret_cast<const FloatUvs*>(out), n};
         mesh.host_uvw = {};
-        // The rest goes at once, for the arrays the normals take after.
-        take_uvs->quads().KeepFront(n * sizeof(FloatUvs));
+        // The floats' front is the mesh's own block now; the rest is recycled at once, for the
+        // arrays the normals take after.
+        mesh.uv_block = take_uvs->quads().Recycle(n * sizeof(FloatUvs));
     };
 
     auto normals = [&] { mesh.normals = CornerNormalsOfHostPoints(mesh.host_points, mesh.polygons, ShadingOf(object)); };

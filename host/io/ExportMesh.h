@@ -36,8 +36,10 @@ struct ExportMesh {
     std::span<const TvUVWQuad> host_uvw;
     bool has_uv = false; // whether the object has a UVW tag
     // Where the mesh took the object's UVW tag over (PrepareMesh's take_uvs), per polygon and
-    // corner what Uv gives, as floats, in the tag's memory; host_uvw is empty then.
+    // corner what Uv gives, as floats, in uv_block, the front of the tag's memory, which the
+    // mesh owns from then on; host_uvw is empty then.
     std::span<const FloatUvs> float_uvs;
+    OwnedBlock uv_block;
     LargeBuffer<std::array<Normal, 4>> normals; // per polygon and corner, unit length
     std::vector<PolygonGroup> groups;           // in the order of the object's tags; the rest last
     double scale = 1.0;                         // file units per host unit, for Point
@@ -67,9 +69,9 @@ struct ExportMesh {
 // Nothing, with the reason, when a polygon names a point the object does not have or a point
 // is not finite (neither can be written faithfully). The mesh reads from `object`, which must
 // outlive it. `take_uvs`: the object's UVW tag, which nothing but the mesh reads from now
-// on: its texture coordinates become float_uvs in the tag's own memory (a third of it, two
-// thirds where the host's numbers are floats) and the rest of that memory goes to the arrays to
-// come (Array::KeepFront); the tag holds no entries after. Without it, or where the tag has fewer entries than the object has polygons, the
+// on: its texture coordinates become float_uvs in the front of the tag's own memory (a third
+// of it, two thirds where the host's numbers are floats), a block the mesh owns, and the rest of
+// that memory is recycled for the arrays to come (Array::Recycle); the tag holds no entries after. Without it, or where the tag has fewer entries than the object has polygons, the
 // mesh reads the tag as it is.
 std::optional<ExportMesh> PrepareMesh(const PolygonObject& object, std::string* error, UVWTag* take_uvs = nullptr);
 

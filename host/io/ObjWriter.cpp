@@ -526,7 +526,7 @@ Result<void> WriteObjFiles(const Object& root, const ObjOptions& options, Output
     // Once the last object is numbered, no more arrays are made: what is let go from then on
     // (the objects before, and the last one and the text at the end) goes back to the
     // system beside the writing, rather than at the process's exit, which the caller waits for.
-    std::optional<GiveBackBeside> give_back;
+    std::optional<ConcurrentRelease> give_back;
     for (size_t index = 0; index < objects.size(); ++index) {
         const PolygonObject* object = objects[index];
         if (!numbered) prepare(*object, ready);

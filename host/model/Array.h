@@ -70,24 +70,22 @@ public:
     std::span<T> span() { return {data_, size_}; }
     std::span<const T> span() const { return {data_, size_}; }
 
-    // Empties the array, its large block kept for the exporters' arrays (KeepForArrays) rather
-    // than given back: for an array that an export is done with, whose pages its next arrays
-    // can then take.
-    void LetGoForArrays()
+    // The one operation for an array an export is done with: the array's memory is recycled
+    // for the export's arrays (BlockRecycling, LargeBlock.h), all but its first `keep_bytes`,
+    // which are handed back as a block of their own holding what they held (empty when none
+    // are kept). The array is empty after. Only a large block has memory to recycle (in whole
+    // 2 MiB pages); calloc's memory is released whole, or kept whole.
+    OwnedBlock Recycle(std::size_t keep_bytes = 0)
     {
-        if (large_ != 0) KeepForArrays(std::exchange(data_, nullptr), std::exchange(large_, 0));
-        Release();
-    }
-
-    // Keeps the first `bytes` of the array's memory and lets go of the rest as LetGoForArrays
-    // does: for an array an export is done with, whose memory it has turned into a smaller
-    // array of its own in place, at the front. The array holds no records after; its memory,
-    // now the caller's array, stays until it is let go of or freed. Only a large block has a
-    // rest to let go of (in whole huge pages); calloc's memory stays whole.
-    void KeepFront(std::size_t bytes)
-    {
-        if (large_ != 0) large_ = KeepTailForArrays(data_, large_, bytes);
+        OwnedBlock kept;
+        if (large_ != 0 && keep_bytes == 0) RecycleLargeBlock(data_, large_);
+        else if (large_ != 0) kept = OwnedBlock(data_, RecycleLargeBlockTail(data_, large_, keep_bytes));
+        else if (keep_bytes > 0) kept = OwnedBlock(data_, 0);
+        else std::free(data_);
+        data_ = nullptr;
         size_ = 0;
+        large_ = 0;
+        return kept;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,14 @@ void KeepBlocksUntilExit() { g_keep_until_exit = true; }
 bool LargeBlocksMapped() { return TOLVO_LARGE_BLOCKS != 0; }
 
 std::size_t MappedLength(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
+
+void OwnedBlock::Reset() noexcept
+{
+    if (mapped_ != 0) RecycleLargeBlock(data_, mapped_);
+    else std::free(data_);
+    data_ = nullptr;
+    mapped_ = 0;
+}
 
 bool KeptBlocksPoisoned()
 {
@@ -254,7 +263,7 @@ void PrefaultLargeBlock(void* block, std::size_t mapped)
 
 namespace {
 
-// The thread of a GiveBackBeside and the blocks it is to give back.
+// The thread of a ConcurrentRelease and the blocks it is to give back.
 struct GiveBack {
     std::mutex lock;
     std::condition_variable wake;
@@ -293,11 +302,11 @@ std::mutex g_kept_lock;
 int g_reusers = 0;
 size_t g_live_blocks = 0;                          // array blocks handed out and not let go, under g_kept_lock
 std::vector<std::pair<void*, std::size_t>> g_kept; // blocks let go, with their mapped length
-GiveBack* g_give_back = nullptr;                   // while a GiveBackBeside lives
+GiveBack* g_give_back = nullptr;                   // while a ConcurrentRelease lives
 
-// Gives the block to the thread of a GiveBackBeside while one lives; else keeps it while a
-// ReuseArrayBlocks lives; else (or when a list cannot grow) gives it back.
-void KeepOrFree(void* block, std::size_t length) noexcept
+// Gives the block to the thread of a ConcurrentRelease while one lives; else keeps it while a
+// BlockRecycling lives; else (or when a list cannot grow) gives it back.
+void ReleaseBlock(void* block, std::size_t length) noexcept
 {
     {
         std::lock_guard guard(g_kept_lock);
@@ -366,7 +375,7 @@ void* AcquireArrayBlock(std::size_t bytes)
         }
         if (length > 0) FreeLargeBlock(piece, length);
     }
-    if (rest.second > 0) KeepOrFree(rest.first, rest.second);
+    if (rest.second > 0) ReleaseBlock(rest.first, rest.second);
     return block;
 }
 
@@ -376,34 +385,34 @@ void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
         std::lock_guard guard(g_kept_lock);
         --g_live_blocks;
     }
-    KeepOrFree(block, MappedLength(bytes));
+    ReleaseBlock(block, MappedLength(bytes));
 }
 
-void KeepForArrays(void* block, std::size_t mapped) noexcept
+void RecycleLargeBlock(void* block, std::size_t mapped) noexcept
 {
     // A host array's block: the helpers leave it before it can be handed on or moved.
     Prefault::Shared().Stop(block);
-    KeepOrFree(block, mapped);
+    ReleaseBlock(block, mapped);
 }
 
-std::size_t KeepTailForArrays(void* block, std::size_t mapped, std::size_t keep) noexcept
+std::size_t RecycleLargeBlockTail(void* block, std::size_t mapped, std::size_t keep) noexcept
 {
     // At least one page stays: a block of no length would be no block to its owner.
     const std::size_t front = std::min(mapped, std::max(kHuge, (keep + kHuge - 1) / kHuge * kHuge));
     if (front == mapped) return mapped;
     // The helpers leave the whole block first: the tail is no block of their list.
     Prefault::Shared().Stop(block);
-    KeepOrFree(static_cast<char*>(block) + front, mapped - front);
+    ReleaseBlock(static_cast<char*>(block) + front, mapped - front);
     return front;
 }
 
-ReuseArrayBlocks::ReuseArrayBlocks()
+BlockRecycling::BlockRecycling()
 {
     std::lock_guard guard(g_kept_lock);
     ++g_reusers;
 }
 
-ReuseArrayBlocks::~ReuseArrayBlocks()
+BlockRecycling::~BlockRecycling()
 {
     std::vector<std::pair<void*, std::size_t>> kept;
     {
@@ -413,7 +422,7 @@ ReuseArrayBlocks::~ReuseArrayBlocks()
     for (const auto& [block, length] : kept) FreeLargeBlock(block, length);
 }
 
-GiveBackBeside::GiveBackBeside()
+ConcurrentRelease::ConcurrentRelease()
 {
     auto give_back = std::make_unique<GiveBack>();
     std::lock_guard guard(g_kept_lock);
@@ -431,7 +440,7 @@ GiveBackBeside::GiveBackBeside()
     started_ = true;
 }
 
-GiveBackBeside::~GiveBackBeside()
+ConcurrentRelease::~ConcurrentRelease()
 {
     if (!started_) return;
     GiveBack* give_back = nullptr;
@@ -450,18 +459,18 @@ GiveBackBeside::~GiveBackBeside()
 
 #else
 
-GiveBackBeside::GiveBackBeside() {}
-GiveBackBeside::~GiveBackBeside() {}
+ConcurrentRelease::ConcurrentRelease() {}
+ConcurrentRelease::~ConcurrentRelease() {}
 
 void* AllocateLargeBlock(std::size_t, std::size_t*, bool) { return nullptr; }
 void FreeLargeBlock(void*, std::size_t) {}
 void PrefaultLargeBlock(void*, std::size_t) {}
 void* AcquireArrayBlock(std::size_t) { return nullptr; }
 void ReleaseArrayBlock(void*, std::size_t) noexcept {}
-void KeepForArrays(void*, std::size_t) noexcept {}
-std::size_t KeepTailForArrays(void*, std::size_t mapped, std::size_t) noexcept { return mapped; }
-ReuseArrayBlocks::ReuseArrayBlocks() {}
-ReuseArrayBlocks::~ReuseArrayBlocks() {}
+void RecycleLargeBlock(void*, std::size_t) noexcept {}
+std::size_t RecycleLargeBlockTail(void*, std::size_t mapped, std::size_t) noexcept { return mapped; }
+BlockRecycling::BlockRecycling() {}
+BlockRecycling::~BlockRecycling() {}
 
 #endif
 

@@ -27,7 +27,7 @@ void* AllocateLargeBlock(std::size_t bytes, std::size_t* mapped, bool huge = tru
 void FreeLargeBlock(void* block, std::size_t mapped);
 // For a block on huge pages that one thread is about to fill from its start: helper threads
 // fault its pages in ahead of it (each page zeroed by whichever thread gets there first), and
-// leave what the pages hold as it is. FreeLargeBlock and KeepForArrays wait until no helper
+// leave what the pages hold as it is. FreeLargeBlock and RecycleLargeBlock wait until no helper
 // is within the block.
 void PrefaultLargeBlock(void* block, std::size_t mapped);
 // What AllocateLargeBlock maps for a block of `bytes`.
@@ -42,27 +42,56 @@ bool KeptBlocksPoisoned();
 // system takes back at once at its exit, faster than block by block.
 void KeepBlocksUntilExit();
 
-// The blocks of the exporters' arrays: a block let go while a ReuseArrayBlocks lives is kept
+// The blocks of the exporters' arrays: a block let go while a BlockRecycling lives is kept
 // and handed out again (in pieces of whole 2 MiB, holding what it held) rather than given back to
 // the system, whose fresh pages cost a fault and zeroing each. An array that no kept block
 // holds gets a new block whose front takes the kept blocks' pages, moved there as they are.
-// The last ReuseArrayBlocks to end gives every kept block back. Null when the system refuses a
+// The last BlockRecycling to end gives every kept block back. Null when the system refuses a
 // new block.
 void* AcquireArrayBlock(std::size_t bytes);
 void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept;
 // A large block of AllocateLargeBlock's (`mapped` long) that its owner lets go of: kept for the
-// exporters' arrays as a let-go array block is, while a ReuseArrayBlocks lives; else given back.
-void KeepForArrays(void* block, std::size_t mapped) noexcept;
+// exporters' arrays as a let-go array block is, while a BlockRecycling lives; else given back.
+void RecycleLargeBlock(void* block, std::size_t mapped) noexcept;
 // The same for what lies beyond the first `keep` bytes of such a block, in whole 2 MiB; the
 // length its owner keeps mapped, to be let go of or freed as before.
-std::size_t KeepTailForArrays(void* block, std::size_t mapped, std::size_t keep) noexcept;
+std::size_t RecycleLargeBlockTail(void* block, std::size_t mapped, std::size_t keep) noexcept;
 
-class ReuseArrayBlocks {
+// A block of memory its holder owns: the front of a large block (`mapped` long) or memory of
+// calloc's (`mapped` 0). It is recycled (a large block, as RecycleLargeBlock does) or freed when
+// its holder is done with it.
+class OwnedBlock {
 public:
-    ReuseArrayBlocks();
-    ~ReuseArrayBlocks();
-    ReuseArrayBlocks(const ReuseArrayBlocks&) = delete;
-    ReuseArrayBlocks& operator=(const ReuseArrayBlocks&) = delete;
+    OwnedBlock() = default;
+    OwnedBlock(void* data, std::size_t mapped) : data_(data), mapped_(mapped) {}
+    OwnedBlock(OwnedBlock&& o) noexcept : data_(std::exchange(o.data_, nullptr)), mapped_(std::exchange(o.mapped_, 0)) {}
+    OwnedBlock& operator=(OwnedBlock&& o) noexcept
+    {
+        if (this != &o) {
+            Reset();
+            data_ = std::exchange(o.data_, nullptr);
+            mapped_ = std::exchange(o.mapped_, 0);
+        }
+        return *this;
+    }
+    OwnedBlock(const OwnedBlock&) = delete;
+    OwnedBlock& operator=(const OwnedBlock&) = delete;
+    ~OwnedBlock() { Reset(); }
+
+    void* data() const { return data_; }
+
+private:
+    void Reset() noexcept;
+    void* data_ = nullptr;
+    std::size_t mapped_ = 0;
+};
+
+class BlockRecycling {
+public:
+    BlockRecycling();
+    ~BlockRecycling();
+    BlockRecycling(const BlockRecycling&) = delete;
+    BlockRecycling& operator=(const BlockRecycling&) = delete;
 };
 
 // While one lives, the array blocks let go (and, at its start, the kept ones) are given back to
@@ -70,12 +99,12 @@ public:
 // lets go of its own one by one as it works (a writer, as it writes them), so that the pages
 // go back beside that work rather than at the process's exit, which the caller waits for. Its
 // end waits until all it was given has gone back. One at a time: a second one does nothing.
-class GiveBackBeside {
+class ConcurrentRelease {
 public:
-    GiveBackBeside();
-    ~GiveBackBeside();
-    GiveBackBeside(const GiveBackBeside&) = delete;
-    GiveBackBeside& operator=(const GiveBackBeside&) = delete;
+    ConcurrentRelease();
+    ~ConcurrentRelease();
+    ConcurrentRelease(const ConcurrentRelease&) = delete;
+    ConcurrentRelease& operator=(const ConcurrentRelease&) = delete;
 
 private:
     bool started_ = false;
@@ -85,7 +114,7 @@ private:
 // block (or std::bad_alloc), anything smaller comes from operator new. Where large blocks are
 // not mapped, everything comes from operator new. On 4 KiB pages: a huge page is touched whole
 // however little of it an array uses, and the arrays' ends would add to the peak; an export's
-// blocks are kept and used again within it (ReuseArrayBlocks), the host arrays it lets go of
+// blocks are kept and used again within it (BlockRecycling), the host arrays it lets go of
 // among them.
 template <class T>
 struct LargeBlockAllocator {

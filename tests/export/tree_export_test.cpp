@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, TreeExport,
                          ::testing::Values(ExportCase{"tree.glb", Format::Glb}, ExportCase{"tree.gltf", Format::Gltf},
                                            ExportCase{"tree.obj", Format::Obj}, ExportCase{"tree.json", Format::Json},
                                            ExportCase{"lods.glb", Format::Glb, 2, true}, ExportCase{"lods.obj", Format::Obj, 2}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
+                         [](const auto& test) {
+                             std::string name = test.param.name;
                              for (char& ch : name)
                                  if (ch == '.') ch = '_';
                              return name;

@@ -200,7 +200,9 @@ TEST(GltfWriter, LettingGoOfTheTreeWritesTheSameBytesAndLeavesItsObjectsEmpty)
         SCOPED_TRACE(name);
         for (const bool grown : {true, false}) {
             // A build's result, as the command line lets go of it; and a shape of several groups.
-            if (grown) ASSERT_NE(host::BuildGenerator(*tree.generator), nullptr);
+            if (grown) {
+                ASSERT_NE(host::BuildGenerator(*tree.generator), nullptr);
+            }
             std::unique_ptr<host::Object> root = grown ? tree.generator->TakeCache() : ThreeGroupsAndAChild();
             TempFolder dir;
             const std::string kept = WrittenBytes(root, dir, name, false);

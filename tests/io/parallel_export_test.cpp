@@ -187,12 +187,12 @@ TEST(IndexBlocks, VisitsInOrderEveryItemThatNamesAnIndexOfTheRange)
     }
 }
 
-TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
+TEST(BlockRecycling, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
     const size_t bytes = size_t{8} << 20;
     {
-        const host::ReuseArrayBlocks reuse;
+        const host::BlockRecycling reuse;
         void* a = host::AcquireArrayBlock(bytes);
         ASSERT_NE(a, nullptr);
         std::memset(a, 0x5a, bytes);
@@ -213,11 +213,11 @@ TEST(ReuseArrayBlocks, HandsALetGoBlockOutAgainWithinAnExportAndNotAfter)
     host::ReleaseArrayBlock(d, bytes);
 }
 
-TEST(ReuseArrayBlocks, AnArrayNoKeptBlockHoldsTakesTheKeptBlocksPages)
+TEST(BlockRecycling, AnArrayNoKeptBlockHoldsTakesTheKeptBlocksPages)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
     const size_t piece = size_t{4} << 20;
-    const host::ReuseArrayBlocks reuse;
+    const host::BlockRecycling reuse;
     // Two blocks of 4 MiB with a block between them, so that they cannot lie side by side.
     void* a = host::AcquireArrayBlock(piece);
     void* between = host::AcquireArrayBlock(piece);
@@ -243,16 +243,16 @@ TEST(ReuseArrayBlocks, AnArrayNoKeptBlockHoldsTakesTheKeptBlocksPages)
     host::ReleaseArrayBlock(between, piece);
 }
 
-TEST(ReuseArrayBlocks, TakesTheLargeBlockOfAHostArrayLetGoOfWithinAnExport)
+TEST(BlockRecycling, TakesTheLargeBlockOfAHostArrayLetGoOfWithinAnExport)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
     const size_t count = (size_t{8} << 20) / sizeof(TvVector);
-    const host::ReuseArrayBlocks reuse;
+    const host::BlockRecycling reuse;
     host::Array<TvVector> points;
     ASSERT_TRUE(points.allocate(count));
     void* const block = points.data();
     points[count - 1] = {1, 2, 3};
-    points.LetGoForArrays();
+    EXPECT_EQ(points.Recycle().data(), nullptr);
     EXPECT_EQ(points.size(), 0u);
     EXPECT_EQ(points.data(), nullptr);
     // The export's next array takes the host array's pages, holding what they held.
@@ -263,24 +263,25 @@ TEST(ReuseArrayBlocks, TakesTheLargeBlockOfAHostArrayLetGoOfWithinAnExport)
     // A small array has no block of its own: it goes back to the heap as it came.
     host::Array<TvVector> small;
     ASSERT_TRUE(small.allocate(4));
-    small.LetGoForArrays();
+    small.Recycle();
     EXPECT_EQ(small.size(), 0u);
 }
 
-TEST(ReuseArrayBlocks, TakesTheRestOfAHostArrayThatKeepsItsFront)
+TEST(BlockRecycling, TakesTheRestOfAHostArrayThatKeepsItsFront)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
     const size_t count = (size_t{12} << 20) / sizeof(TvUVWQuad);
-    const host::ReuseArrayBlocks reuse;
+    const host::BlockRecycling reuse;
     host::Array<TvUVWQuad> quads;
     ASSERT_TRUE(quads.allocate(count));
     auto* const block = reinterpret_cast<unsigned char*>(quads.data());
     std::memset(block, 0x5a, count * sizeof(TvUVWQuad));
     // 3 MiB kept: two huge pages stay the array's, the other 8 MiB go to the export's arrays,
     // holding what they held.
-    quads.KeepFront(size_t{3} << 20);
+    const host::OwnedBlock front = quads.Recycle(size_t{3} << 20);
     EXPECT_EQ(quads.size(), 0u);
-    EXPECT_EQ(static_cast<void*>(quads.data()), block);
+    EXPECT_EQ(quads.data(), nullptr);
+    EXPECT_EQ(front.data(), static_cast<void*>(block));
     const size_t rest = size_t{8} << 20;
     void* next = host::AcquireArrayBlock(rest);
     EXPECT_EQ(next, block + (size_t{4} << 20));
@@ -290,15 +291,17 @@ TEST(ReuseArrayBlocks, TakesTheRestOfAHostArrayThatKeepsItsFront)
     // A small array keeps its memory whole.
     host::Array<TvUVWQuad> small;
     ASSERT_TRUE(small.allocate(8));
-    small.KeepFront(sizeof(TvUVWQuad));
+    void* const small_memory = small.data();
+    const host::OwnedBlock small_front = small.Recycle(sizeof(TvUVWQuad));
     EXPECT_EQ(small.size(), 0u);
+    EXPECT_EQ(small_front.data(), small_memory);
 }
 
-TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
+TEST(ConcurrentRelease, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
     const size_t bytes = size_t{8} << 20;
-    const host::ReuseArrayBlocks reuse;
+    const host::BlockRecycling reuse;
     void* kept = host::AcquireArrayBlock(bytes);
     void* let_go = host::AcquireArrayBlock(bytes);
     ASSERT_NE(kept, nullptr);
@@ -307,7 +310,7 @@ TEST(GiveBackBeside, GivesTheKeptAndTheLetGoBlocksBackByItsEnd)
     std::memset(let_go, 0x5a, bytes);
     host::ReleaseArrayBlock(kept, bytes);
     {
-        const host::GiveBackBeside give_back;
+        const host::ConcurrentRelease give_back;
         host::ReleaseArrayBlock(let_go, bytes);
     }
     // Neither is mapped any more, and the next array, within the same export, is fresh memory.
@@ -365,12 +368,12 @@ TEST(PrefaultLargeBlock, AnArrayFilledWhileItsPagesAreFaultedInKeepsEveryValue)
         ASSERT_TRUE(freed.allocate(count));
         freed[0] = {1, 2, 3};
     }
-    const host::ReuseArrayBlocks reuse;
+    const host::BlockRecycling reuse;
     host::Array<TvVector> let_go;
     ASSERT_TRUE(let_go.allocate(count));
     void* const block = let_go.data();
     let_go[count - 1] = {4, 5, 6};
-    let_go.LetGoForArrays();
+    let_go.Recycle();
     void* taken = host::AcquireArrayBlock(count * sizeof(TvVector));
     EXPECT_EQ(taken, block);
     EXPECT_EQ(static_cast<TvVector*>(taken)[count - 1].y, 5);
@@ -522,23 +525,23 @@ int ThreadCount()
     return -1;
 }
 
-TEST(GiveBackBeside, StartsNoThreadWhenNoBlockIsKeptOrHandedOut)
+TEST(ConcurrentRelease, StartsNoThreadWhenNoBlockIsKeptOrHandedOut)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
     const int before = ThreadCount();
     ASSERT_GT(before, 0);
     {
         // A small tree's export: every array from the heap.
-        const host::ReuseArrayBlocks reuse;
-        const host::GiveBackBeside give_back;
+        const host::BlockRecycling reuse;
+        const host::ConcurrentRelease give_back;
         EXPECT_EQ(ThreadCount(), before);
     }
     const size_t bytes = size_t{4} << 20;
-    const host::ReuseArrayBlocks reuse;
+    const host::BlockRecycling reuse;
     void* block = host::AcquireArrayBlock(bytes);
     ASSERT_NE(block, nullptr);
     {
-        const host::GiveBackBeside give_back;
+        const host::ConcurrentRelease give_back;
         EXPECT_EQ(ThreadCount(), before + 1);
         host::ReleaseArrayBlock(block, bytes);
     }
@@ -657,6 +660,21 @@ struct SplitCase {
 
 class VertexSplitOnThreads : public testing::TestWithParam<SplitCase> {};
 
+// A copy of a mesh that owns no block of texture coordinates (whose block has one owner).
+host::io::ExportMesh CopyOf(const host::io::ExportMesh& m)
+{
+    host::io::ExportMesh copy;
+    copy.host_points = m.host_points;
+    copy.polygons = m.polygons;
+    copy.host_uvw = m.host_uvw;
+    copy.has_uv = m.has_uv;
+    copy.float_uvs = m.float_uvs;
+    copy.normals = m.normals;
+    copy.groups = m.groups;
+    copy.scale = m.scale;
+    return copy;
+}
+
 TEST_P(VertexSplitOnThreads, MakesTheVerticesOneThreadMakesInOrder)
 {
     const SplitCase& c = GetParam();
@@ -664,7 +682,7 @@ TEST_P(VertexSplitOnThreads, MakesTheVerticesOneThreadMakesInOrder)
         const Mesh m = RandomMesh(c.points, c.polygons, c.uv, seed);
         const host::io::SplitVertices want = PlainSplit(m);
         // The last group of a mesh lets go of the mesh's normals and polygons as it goes.
-        host::io::ExportMesh last = m.mesh;
+        host::io::ExportMesh last = CopyOf(m.mesh);
         for (const bool let_go : {false, true}) {
             SCOPED_TRACE(let_go ? "the mesh let go of" : "the mesh kept");
             const host::io::SplitVertices got = let_go ? host::io::SplitLastIntoVertices(last, m.group, m.masks, true)
