@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/base/Mix.h"
+
 namespace host::engine {
 
 namespace {
@@ -11,10 +13,7 @@ namespace {
 // rather than following the order in which the generator emits them.
 double Rank(int32_t card)
 {
-    uint64_t x = static_cast<uint64_t>(static_cast<uint32_t>(card)) + 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    x ^= x >> 31;
+    const uint64_t x = Mix(static_cast<uint64_t>(static_cast<uint32_t>(card)) + 0x9E3779B97F4A7C15ull);
     return static_cast<double>(x >> 11) / 9007199254740992.0; // 53 bits
 }
 

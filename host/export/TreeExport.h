@@ -19,7 +19,7 @@
 #include "host/io/Progress.h"
 #include "host/model/ConsumedTree.h"
 #include "host/model/Node.h"
-#include "host/platform/Result.h"
+#include "host/base/Result.h"
 
 namespace host::exporter {
 

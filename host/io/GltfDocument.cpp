@@ -65,7 +65,8 @@ void GltfDocument::AddPrimitive(size_t mesh, Primitive& p)
     PrimitiveLayout out;
     out.vertex_count = p.vertex_count;
     out.material = Material(p.selection);
-    Attribute position{"POSITION", "VEC3", AddView(p.positions.data(), p.positions.size() * sizeof(float), kArrayBuffer, Release(p.positions))};
+    Attribute position{"POSITION", "VEC3",
+                       AddView(p.positions.data(), p.positions.size() * sizeof(float), kArrayBuffer, Release(p.positions))};
     position.bounds = true;
     position.min = p.min;
     position.max = p.max;
@@ -77,7 +78,8 @@ void GltfDocument::AddPrimitive(size_t mesh, Primitive& p)
             {"TEXCOORD_0", "VEC2", AddView(p.uvs.data(), p.uvs.size() * sizeof(float), kArrayBuffer, Release(p.uvs))});
     if (!p.tangents.empty()) {
         out.attributes.push_back(
-            {"TANGENT", "VEC4", AddView(p.tangents.data(), p.tangents.size() * sizeof(float), kArrayBuffer, Release(p.tangents))});
+            {"TANGENT", "VEC4",
+             AddView(p.tangents.data(), p.tangents.size() * sizeof(float), kArrayBuffer, Release(p.tangents))});
         views_.back().made_later = p.tangents_later;
     }
     if (p.wind_colour.size() == p.vertex_count * 4 && p.vertex_count > 0) {
@@ -123,7 +125,8 @@ int GltfDocument::Material(const std::string& selection)
             pbr.erase("baseColorFactor");
             pbr["baseColorTexture"] = {{"index", Texture(*picture)}};
         }
-        if (selection == kWoodSelection && textures_->bark_normal) m["normalTexture"] = {{"index", Texture(*textures_->bark_normal)}};
+        if (selection == kWoodSelection && textures_->bark_normal)
+            m["normalTexture"] = {{"index", Texture(*textures_->bark_normal)}};
         if (selection == kLeavesSelection && picture) {
             m["alphaMode"] = "MASK";
             m["alphaCutoff"] = textures_->alpha_cutoff;
@@ -205,7 +208,8 @@ Json GltfDocument::MeshJson(const MeshLayout& m, Json& accessors) const
     return mesh;
 }
 
-nlohmann::json GltfDocument::ToJson(const std::vector<int>& scene_nodes, const std::string& generator, const std::string* buffer_uri) const
+nlohmann::json GltfDocument::ToJson(const std::vector<int>& scene_nodes, const std::string& generator,
+                                    const std::string* buffer_uri) const
 {
     nlohmann::json doc = nlohmann::json::object();
     nlohmann::json accessors = nlohmann::json::array();

@@ -60,7 +60,7 @@ private:
         int view;
         bool bounds = false; // whether the accessor carries min and max (POSITION must)
         std::array<double, 3> min{}, max{};
-        int component = 5126; // float
+        int component = 5126;    // float
         bool normalized = false; // integers read as 0 to 1 (COLOR_0's bytes)
     };
     struct PrimitiveLayout {

@@ -15,7 +15,7 @@
 
 #include "host/model/LargeBlock.h"
 #include "host/model/Node.h"
-#include "host/platform/Result.h"
+#include "host/base/Result.h"
 
 namespace host::io {
 
@@ -37,7 +37,7 @@ struct Primitive {
     // packed into a colour of 4 bytes.
     LargeVector<float> wind_level, wind_position, wind_phase;
     LargeVector<uint8_t> wind_colour;
-    std::string selection; // of the polygon group, whose material the primitive takes
+    std::string selection;              // of the polygon group, whose material the primitive takes
     size_t triangles = 0, left_out = 0; // written, and left out for want of area
 };
 

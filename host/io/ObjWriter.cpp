@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/base/Mix.h"
 #include "host/io/ExportMesh.h"
 #include "host/io/Materials.h"
 #include "host/io/NumberText.h"
@@ -49,16 +50,6 @@ inline uint64_t DoubleKey(double value)
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
-}
-
-inline uint64_t Mix(uint64_t h)
-{
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebull;
-    h ^= h >> 31;
-    return h;
 }
 
 // A texture coordinate as the file holds it, in the bits of its doubles.

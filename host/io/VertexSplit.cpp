@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/base/Mix.h"
 #include "host/parallel/Parallel.h"
 
 namespace host::io {
@@ -42,16 +43,9 @@ struct Key {
 
     uint32_t Hash() const
     {
-        auto mix = [](uint64_t x) {
-            x ^= x >> 30;
-            x *= 0xbf58476d1ce4e5b9ull;
-            x ^= x >> 27;
-            x *= 0x94d049bb133111ebull;
-            return x ^ (x >> 31);
-        };
-        uint64_t h = mix(point | uint64_t{normal[0]} << 32);
-        h = mix(h ^ (normal[1] | uint64_t{normal[2]} << 32));
-        h = mix(h ^ (uv[0] | uint64_t{uv[1]} << 32));
+        uint64_t h = Mix(point | uint64_t{normal[0]} << 32);
+        h = Mix(h ^ (normal[1] | uint64_t{normal[2]} << 32));
+        h = Mix(h ^ (uv[0] | uint64_t{uv[1]} << 32));
         return static_cast<uint32_t>(h >> 32);
     }
 };

@@ -11,7 +11,7 @@
 #include "host/io/MaterialTextures.h"
 #include "host/io/Progress.h"
 #include "host/model/TreeNames.h"
-#include "host/platform/Result.h"
+#include "host/base/Result.h"
 
 namespace host::io {
 

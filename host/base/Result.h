@@ -1,8 +1,8 @@
 // What a step at the host's boundary answers: its value, or the reason it has none, in words a
 // user reads. Every writer and reader of the host answers one; the only exception that crosses
 // the boundary is std::bad_alloc, which a caller may turn into its own message.
-#ifndef TOLVO_HOST_PLATFORM_RESULT_H
-#define TOLVO_HOST_PLATFORM_RESULT_H
+#ifndef TOLVO_HOST_BASE_RESULT_H
+#define TOLVO_HOST_BASE_RESULT_H
 
 #include <optional>
 #include <string>
