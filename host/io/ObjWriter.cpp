@@ -363,8 +363,8 @@ public:
         return total;
     }
 
-    // The memory of the text, once it is all in the file.
-    void LetGoOfText()
+    // Releases the memory of the text, once it is all in the file.
+    void ReleaseText()
     {
         LargeBuffer<char>().swap(text_memory_);
         sets_ = {};
@@ -424,9 +424,9 @@ std::string ObjMaterialPath(const std::string& obj_path)
 
 namespace {
 
-Result<void> WriteObjFiles(const Object& root, const ObjOptions& options, OutputSink& files)
+// The polygon objects of the hierarchy that hold anything, depth first.
+std::vector<const PolygonObject*> ObjectsToWrite(const Object& root)
 {
-    std::string error;
     std::vector<const PolygonObject*> objects;
     std::vector<const Object*> pending{&root};
     while (!pending.empty()) {
@@ -437,218 +437,198 @@ Result<void> WriteObjFiles(const Object& root, const ObjOptions& options, Output
             objects.push_back(p);
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) pending.push_back(it->get());
     }
+    return objects;
+}
 
-    const std::string mtl_path = ObjMaterialPath(options.path);
-    std::ostream* obj_stream = files.Add(options.path, &error);
-    if (obj_stream == nullptr) return Result<void>::Failure(error);
-    std::ostream* mtl_stream = files.Add(mtl_path, &error);
-    if (mtl_stream == nullptr) return Result<void>::Failure(error);
+// An object made ready for its lines: its mesh, and per polygon corner (4 i + k) the index
+// (from 0 within the object) of its vt and vn, the distinct values numbered in the order they
+// first come.
+struct Numbered {
+    std::optional<ExportMesh> mesh;
+    LargeBuffer<uint32_t> vt_of, vn_of;
+    KeyList<UvKey> vts;
+    KeyList<NormalKey> vns;
+    std::string error; // why there is no mesh
+};
 
-    ObjText obj(*obj_stream);
-    std::string& t = obj.text();
-    t += "# " + options.generator + "\n";
-    t += "mtllib " + Utf8FromPath(PathFromUtf8(mtl_path).filename()) + "\n";
-    if (dynamic_cast<const PolygonObject*>(&root) == nullptr) {
-        const std::string& group = root.name().empty() ? options.root_name : root.name();
-        if (!group.empty()) t += "g " + OneLine(group, "tree") + "\n";
+// The mesh, or the reason it cannot be written.
+void Prepare(const PolygonObject& object, double scale, Numbered& ready)
+{
+    ready.mesh = PrepareMesh(object, &ready.error);
+    if (!ready.mesh) return;
+    ready.mesh->scale = scale;
+    if (4 * ready.mesh->polygons.size() >= UINT32_MAX) {
+        ready.mesh.reset();
+        ready.error = "\"" + object.name() + "\" has too many polygons for an OBJ file";
     }
+}
 
-    // An object made ready for its lines: its mesh, and per polygon corner (4 i + k) the index
-    // (from 0 within the object) of its vt and vn, the distinct values numbered in the order
-    // they first come.
-    struct Numbered {
-        std::optional<ExportMesh> mesh;
-        LargeBuffer<uint32_t> vt_of, vn_of;
-        KeyList<UvKey> vts;
-        KeyList<NormalKey> vns;
-        std::string error; // why there is no mesh
-    };
-    // The mesh, or the reason it cannot be written.
-    auto prepare = [&options](const PolygonObject& object, Numbered& ready) {
-        ready.mesh = PrepareMesh(object, &ready.error);
-        if (!ready.mesh) return;
-        ready.mesh->scale = options.scale;
-        if (4 * ready.mesh->polygons.size() >= UINT32_MAX) {
-            ready.mesh.reset();
-            ready.error = "\"" + object.name() + "\" has too many polygons for an OBJ file";
+void NumberUvs(Numbered& ready)
+{
+    const ExportMesh& mesh = *ready.mesh;
+    if (!mesh.has_uv) return;
+    const size_t n_corners = 4 * mesh.polygons.size();
+    ready.vt_of.resize(n_corners);
+    NumberFirstSeen(
+        n_corners,
+        [&mesh](size_t c) {
+            // OBJ's v grows upward from the bottom of the image; the host's downward.
+            const Vec2 host_uv = mesh.Uv(c / 4, static_cast<int>(c % 4));
+            const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
+            return UvKey{DoubleKey(u), DoubleKey(v)};
+        },
+        ready.vt_of.data(), ready.vts);
+}
+
+void NumberNormals(Numbered& ready)
+{
+    ExportMesh& mesh = *ready.mesh;
+    const size_t n_corners = 4 * mesh.polygons.size();
+    ready.vn_of.resize(n_corners);
+    NumberFirstSeen(
+        n_corners,
+        [&mesh](size_t c) {
+            const Normal& n = mesh.normals[c / 4][c % 4];
+            return NormalKey{FloatKey(n[0]), FloatKey(n[1]), FloatKey(n[2])};
+        },
+        ready.vn_of.data(), ready.vns);
+    // The lines take the normals by their numbers.
+    LargeBuffer<std::array<Normal, 4>>().swap(mesh.normals);
+}
+
+// The next object made ready while the lines of one before are made and written: the file
+// takes most of that time, and most threads wait for it.
+void MakeReady(const PolygonObject& object, double scale, Numbered& ready)
+{
+    Prepare(object, scale, ready);
+    if (ready.mesh) RunBeside([&] { NumberNormals(ready); }, [&] { NumberUvs(ready); });
+}
+
+// Each number in the precision the host holds it, in the fewest digits that read back to it.
+constexpr size_t kNumber = kMaxNumberText;
+
+void WritePoints(ObjText& obj, const ExportMesh& mesh)
+{
+    obj.Lines(mesh.point_count(), 3 * kNumber + 5, nullptr, [&mesh](size_t i, char* at) {
+        const Vec3 p = mesh.Point(i);
+        *at++ = 'v';
+        for (double c : p) {
+            *at++ = ' ';
+            at = WriteCoordinate(at, static_cast<TvReal>(c));
         }
-    };
-    auto number_uvs = [](Numbered& ready) {
-        const ExportMesh& mesh = *ready.mesh;
-        if (!mesh.has_uv) return;
-        const size_t n_corners = 4 * mesh.polygons.size();
-        ready.vt_of.resize(n_corners);
-        NumberFirstSeen(
-            n_corners,
-            [&mesh](size_t c) {
-                // OBJ's v grows upward from the bottom of the image; the host's downward.
-                const Vec2 host_uv = mesh.Uv(c / 4, static_cast<int>(c % 4));
-                const TvReal u = static_cast<TvReal>(host_uv[0]), v = static_cast<TvReal>(1.0 - host_uv[1]);
-                return UvKey{DoubleKey(u), DoubleKey(v)};
-            },
-            ready.vt_of.data(), ready.vts);
-    };
-    auto number_normals = [](Numbered& ready) {
-        ExportMesh& mesh = *ready.mesh;
-        const size_t n_corners = 4 * mesh.polygons.size();
-        ready.vn_of.resize(n_corners);
-        NumberFirstSeen(
-            n_corners,
-            [&mesh](size_t c) {
-                const Normal& n = mesh.normals[c / 4][c % 4];
-                return NormalKey{FloatKey(n[0]), FloatKey(n[1]), FloatKey(n[2])};
-            },
-            ready.vn_of.data(), ready.vns);
-        // The lines take the normals by their numbers.
-        LargeBuffer<std::array<Normal, 4>>().swap(mesh.normals);
-    };
-    // The next object made ready while the lines of one before are made and written: the
-    // file takes most of that time, and most threads wait for it.
-    auto make_ready = [&](const PolygonObject& object, Numbered& ready) {
-        prepare(object, ready);
-        if (ready.mesh) RunBeside([&] { number_normals(ready); }, [&] { number_uvs(ready); });
-    };
+        *at++ = '\n';
+        return at;
+    });
+}
 
-    std::vector<std::string> materials; // in the order of first use
-    // OBJ numbers its v, vt and vn lines from 1 across the whole file.
-    size_t v_base = 1, vt_base = 1, vn_base = 1;
-    Numbered ready, next;
-    bool numbered = false; // whether `ready` was made ready beside the object before
-    // Once the last object is numbered, no more arrays are made: what is let go from then on
-    // (the objects before, and the last one and the text at the end) goes back to the
-    // system beside the writing, rather than at the process's exit, which the caller waits for.
-    std::optional<ConcurrentRelease> give_back;
-    for (size_t index = 0; index < objects.size(); ++index) {
-        const PolygonObject* object = objects[index];
-        if (!numbered) prepare(*object, ready);
-        if (!ready.mesh) return Result<void>::Failure(ready.error);
-        const ExportMesh& mesh = *ready.mesh;
-        const bool has_uv = mesh.has_uv;
-        const LargeBuffer<uint32_t>& vt_of = ready.vt_of;
-        const LargeBuffer<uint32_t>& vn_of = ready.vn_of;
-        const KeyList<UvKey>& vts = ready.vts;
-        const KeyList<NormalKey>& vns = ready.vns;
-
-        t += "o " + OneLine(object->name(), "object") + "\n";
-        // Each number in the precision the host holds it, in the fewest digits that read back
-        // to it.
-        constexpr size_t kNumber = kMaxNumberText;
-        auto write_points = [&] {
-            obj.Lines(mesh.point_count(), 3 * kNumber + 5, nullptr, [&mesh](size_t i, char* at) {
-                const Vec3 p = mesh.Point(i);
-                *at++ = 'v';
-                for (double c : p) {
-                    *at++ = ' ';
-                    at = WriteCoordinate(at, static_cast<TvReal>(c));
-                }
-                *at++ = '\n';
-                return at;
-            });
-        };
-        // The file takes the points while the corners are numbered: what it takes in is most
-        // of the time of writing it. The points' text keeps the worker pool: its rounds are
-        // many short steps over threads, which would each start threads of their own.
-        const bool last = index + 1 == objects.size();
-        if (numbered) {
-            if (last) give_back.emplace(); // the objects before go back while the points are written
-            write_points();
-        } else {
-            RunBeside(
-                write_points, [&] { number_normals(ready); }, [&] { number_uvs(ready); });
-            if (last) give_back.emplace();
+void WriteTextureCoordinates(ObjText& obj, const KeyList<UvKey>& vts)
+{
+    obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
+        *at++ = 'v';
+        *at++ = 't';
+        for (uint64_t bits : {vts[i].u, vts[i].v}) {
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            *at++ = ' ';
+            at = WriteCoordinate(at, static_cast<TvReal>(value));
         }
+        *at++ = '\n';
+        return at;
+    });
+}
 
-        auto write_rest = [&] {
-            obj.Lines(vts.size, 2 * kNumber + 5, nullptr, [&vts](size_t i, char* at) {
-                *at++ = 'v';
-                *at++ = 't';
-                for (uint64_t bits : {vts[i].u, vts[i].v}) {
-                    double value = 0;
-                    std::memcpy(&value, &bits, sizeof value);
-                    *at++ = ' ';
-                    at = WriteCoordinate(at, static_cast<TvReal>(value));
-                }
-                *at++ = '\n';
-                return at;
-            });
-            // Single precision is plenty for a direction, and keeps the file small.
-            obj.Lines(vns.size, 3 * kNumber + 5, nullptr, [&vns](size_t i, char* at) {
-                *at++ = 'v';
-                *at++ = 'n';
-                for (uint32_t bits : {vns[i].x, vns[i].y, vns[i].z}) {
-                    float value = 0;
-                    std::memcpy(&value, &bits, sizeof value);
-                    *at++ = ' ';
-                    at = WriteShortest(at, value);
-                }
-                *at++ = '\n';
-                return at;
-            });
+// Single precision is plenty for a direction, and keeps the file small.
+void WriteNormals(ObjText& obj, const KeyList<NormalKey>& vns)
+{
+    obj.Lines(vns.size, 3 * kNumber + 5, nullptr, [&vns](size_t i, char* at) {
+        *at++ = 'v';
+        *at++ = 'n';
+        for (uint32_t bits : {vns[i].x, vns[i].y, vns[i].z}) {
+            float value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            *at++ = ' ';
+            at = WriteShortest(at, value);
+        }
+        *at++ = '\n';
+        return at;
+    });
+}
 
-            // A face's corners as v/vt/vn, each number at most as long as the last one's.
-            const size_t v_last = v_base + mesh.point_count(), vt_last = vt_base + vts.size, vn_last = vn_base + vns.size;
-            const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
-            const bool leaves = IsLeaves(*object);
-            for (const PolygonGroup& group : mesh.groups) {
-                const MaterialLook look = MaterialFor(group.selection);
-                if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
-                    materials.push_back(group.selection);
-                t += "usemtl " + OneLine(look.name, "default") + "\n";
-                const auto tally = obj.Lines(
-                    group.polygons.size(), max_face, options.progress, [&](size_t j, char* at, ObjText::Tally& counted) {
-                        const auto i = static_cast<size_t>(group.polygons[j]);
-                        const TvPolygon& p = mesh.polygons[i];
-                        // Judged as the file holds the corners, in its units (ZeroArea.h).
-                        const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
-                        const size_t kept = engine::CountTriangles(std::span<const uint8_t>(&area, 1));
-                        counted.kept += kept;
-                        counted.left_out += engine::TrianglesOf(p) - kept;
-                        if (area == 0) return at;
-                        // The corners written: all, or those of the one triangle with an area.
-                        static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
-                        const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
-                        const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
-                        const int corners = IsTriangle(p) || !whole ? 3 : 4;
-                        *at++ = 'f';
-                        for (int n = 0; n < corners; ++n) {
-                            const int k = order[n];
-                            const auto kk = static_cast<size_t>(k);
-                            *at++ = ' ';
-                            at = WriteShortest(at, v_base + static_cast<size_t>(CornerOf(p, k)));
-                            *at++ = '/';
-                            if (has_uv) at = WriteShortest(at, vt_base + vt_of[4 * i + kk]);
-                            *at++ = '/';
-                            at = WriteShortest(at, vn_base + vn_of[4 * i + kk]);
-                        }
-                        *at++ = '\n';
-                        return at;
-                    });
-                if (options.counted != nullptr) {
-                    (leaves ? options.counted->leaves : options.counted->wood) += tally.kept;
-                    options.counted->left_out += tally.left_out;
-                }
-            }
-        };
-        numbered = !last;
-        if (numbered) RunBeside(write_rest, [&] { make_ready(*objects[index + 1], next); });
-        else write_rest();
-        v_base += mesh.point_count();
-        vt_base += vts.size;
-        vn_base += vns.size;
-        ready = std::move(next);
-        next = Numbered{};
+// OBJ numbers its v, vt and vn lines from 1 across the whole file: the first of an object's.
+struct LineBases {
+    size_t v = 1, vt = 1, vn = 1;
+};
+
+// The face of polygon i at `at` as v/vt/vn corners: all of them, or those of its one triangle
+// with an area; nothing for a polygon without area. Counts what it writes and leaves out.
+char* FaceLine(const Numbered& ready, const LineBases& bases, size_t i, char* at, ObjText::Tally& counted)
+{
+    const ExportMesh& mesh = *ready.mesh;
+    const TvPolygon& p = mesh.polygons[i];
+    // Judged as the file holds the corners, in its units (ZeroArea.h).
+    const uint8_t area = engine::TrianglesWithArea(mesh.host_points, p, mesh.scale);
+    const size_t kept = engine::CountTriangles(std::span<const uint8_t>(&area, 1));
+    counted.kept += kept;
+    counted.left_out += engine::TrianglesOf(p) - kept;
+    if (area == 0) return at;
+    static constexpr int kAll[4] = {0, 1, 2, 3}, kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
+    const bool whole = area == (engine::kFirstTriangle | engine::kSecondTriangle) || IsTriangle(p);
+    const int* order = whole ? kAll : area == engine::kFirstTriangle ? kFirst : kSecond;
+    const int corners = IsTriangle(p) || !whole ? 3 : 4;
+    *at++ = 'f';
+    for (int n = 0; n < corners; ++n) {
+        const int k = order[n];
+        const auto kk = static_cast<size_t>(k);
+        *at++ = ' ';
+        at = WriteShortest(at, bases.v + static_cast<size_t>(CornerOf(p, k)));
+        *at++ = '/';
+        if (mesh.has_uv) at = WriteShortest(at, bases.vt + ready.vt_of[4 * i + kk]);
+        *at++ = '/';
+        at = WriteShortest(at, bases.vn + ready.vn_of[4 * i + kk]);
     }
-    obj.Flush();
-    obj.LetGoOfText();
-    give_back.reset();
+    *at++ = '\n';
+    return at;
+}
 
-    // Texture files beside the .obj, named in the .mtl by their file names.
+// Everything of an object after its points: its vt and vn lines, and its faces, a `usemtl` for
+// each group; the groups' selections noted in `materials` in the order of first use.
+void WriteObjectRest(ObjText& obj, const PolygonObject& object, const Numbered& ready, const LineBases& bases,
+                     const ObjOptions& options, std::vector<std::string>& materials)
+{
+    const ExportMesh& mesh = *ready.mesh;
+    WriteTextureCoordinates(obj, ready.vts);
+    WriteNormals(obj, ready.vns);
+    // A face's corners as v/vt/vn, each number at most as long as the last one's.
+    const size_t v_last = bases.v + mesh.point_count(), vt_last = bases.vt + ready.vts.size, vn_last = bases.vn + ready.vns.size;
+    const size_t max_face = 2 + 4 * (3 + Digits(v_last) + Digits(vt_last) + Digits(vn_last));
+    const bool leaves = IsLeaves(object);
+    for (const PolygonGroup& group : mesh.groups) {
+        const MaterialLook look = MaterialFor(group.selection);
+        if (std::find(materials.begin(), materials.end(), group.selection) == materials.end())
+            materials.push_back(group.selection);
+        obj.text() += "usemtl " + OneLine(look.name, "default") + "\n";
+        const auto tally =
+            obj.Lines(group.polygons.size(), max_face, options.progress, [&](size_t j, char* at, ObjText::Tally& counted) {
+                return FaceLine(ready, bases, static_cast<size_t>(group.polygons[j]), at, counted);
+            });
+        if (options.counted != nullptr) {
+            (leaves ? options.counted->leaves : options.counted->wood) += tally.kept;
+            options.counted->left_out += tally.left_out;
+        }
+    }
+}
+
+// The texture files beside the .obj (written into `files`) and the text of the .mtl, which
+// names them by their file names: a material for each selection, in the order of first use.
+Result<std::string> MaterialLibrary(const ObjOptions& options, const std::vector<std::string>& materials, OutputSink& files)
+{
     const bool textured = options.textures != nullptr && !options.textures->empty();
     std::map<const TextureFile*, std::string> texture_names;
     if (textured)
         for (const auto& [texture, role] : TextureRoles(*options.textures)) {
             const std::string path = TexturePathBeside(options.path, role, *texture);
-            if (!StageTexture(*texture, path, files, &error)) return Result<void>::Failure(error);
+            std::string error;
+            if (!StageTexture(*texture, path, files, &error)) return Result<std::string>::Failure(error);
             texture_names.emplace(texture, Utf8FromPath(PathFromUtf8(path).filename()));
         }
     // The file name of one of the textures, or null.
@@ -678,7 +658,72 @@ Result<void> WriteObjFiles(const Object& root, const ObjOptions& options, Output
             if (const std::string* normals = texture_name(&MaterialTextures::bark_normal))
                 m += "norm " + *normals + "\nmap_Bump " + *normals + "\n";
     }
-    *mtl_stream << m;
+    return m;
+}
+
+// The objects one after another: an object's points are written while its corners are
+// numbered, and its faces while the next object is made ready.
+Result<void> WriteObjFiles(const Object& root, const ObjOptions& options, OutputSink& files)
+{
+    std::string error;
+    const std::vector<const PolygonObject*> objects = ObjectsToWrite(root);
+    const std::string mtl_path = ObjMaterialPath(options.path);
+    std::ostream* obj_stream = files.Add(options.path, &error);
+    if (obj_stream == nullptr) return Result<void>::Failure(error);
+    std::ostream* mtl_stream = files.Add(mtl_path, &error);
+    if (mtl_stream == nullptr) return Result<void>::Failure(error);
+
+    ObjText obj(*obj_stream);
+    std::string& t = obj.text();
+    t += "# " + options.generator + "\n";
+    t += "mtllib " + Utf8FromPath(PathFromUtf8(mtl_path).filename()) + "\n";
+    if (dynamic_cast<const PolygonObject*>(&root) == nullptr) {
+        const std::string& group = root.name().empty() ? options.root_name : root.name();
+        if (!group.empty()) t += "g " + OneLine(group, "tree") + "\n";
+    }
+
+    std::vector<std::string> materials; // in the order of first use
+    LineBases bases;
+    Numbered ready, next;
+    bool numbered = false; // whether `ready` was made ready beside the object before
+    // Once the last object is numbered, no more arrays are made: what is released from then on
+    // (the objects before, and the last one and the text at the end) goes back to the system
+    // beside the writing, rather than at the process's exit, which the caller waits for.
+    std::optional<ConcurrentRelease> release_beside;
+    for (size_t index = 0; index < objects.size(); ++index) {
+        const PolygonObject* object = objects[index];
+        if (!numbered) Prepare(*object, options.scale, ready);
+        if (!ready.mesh) return Result<void>::Failure(ready.error);
+        t += "o " + OneLine(object->name(), "object") + "\n";
+        // The file takes the points while the corners are numbered: what it takes in is most
+        // of the time of writing it. The points' text keeps the worker pool: its rounds are
+        // many short steps over threads, which would each start threads of their own.
+        const bool last = index + 1 == objects.size();
+        const ExportMesh& mesh = *ready.mesh;
+        if (numbered) {
+            if (last) release_beside.emplace(); // the objects before go back while the points are written
+            WritePoints(obj, mesh);
+        } else {
+            RunBeside([&] { WritePoints(obj, mesh); }, [&] { NumberNormals(ready); }, [&] { NumberUvs(ready); });
+            if (last) release_beside.emplace();
+        }
+        const auto rest = [&] { WriteObjectRest(obj, *object, ready, bases, options, materials); };
+        numbered = !last;
+        if (numbered) RunBeside(rest, [&] { MakeReady(*objects[index + 1], options.scale, next); });
+        else rest();
+        bases.v += mesh.point_count();
+        bases.vt += ready.vts.size;
+        bases.vn += ready.vns.size;
+        ready = std::move(next);
+        next = Numbered{};
+    }
+    obj.Flush();
+    obj.ReleaseText();
+    release_beside.reset();
+
+    Result<std::string> library = MaterialLibrary(options, materials, files);
+    if (!library) return Result<void>::Failure(library.error());
+    *mtl_stream << *library;
     return Result<void>::Success();
 }
 

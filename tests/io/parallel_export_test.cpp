@@ -528,6 +528,9 @@ int ThreadCount()
 TEST(ConcurrentRelease, StartsNoThreadWhenNoBlockIsKeptOrHandedOut)
 {
     if (!host::LargeBlocksMapped()) GTEST_SKIP() << "large blocks come from the allocator in this build";
+    // A thread started and ended first: ThreadSanitizer's runtime starts a thread of its own
+    // with the process's second, which would count as the release's.
+    std::thread([] {}).join();
     const int before = ThreadCount();
     ASSERT_GT(before, 0);
     {
