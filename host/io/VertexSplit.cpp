@@ -135,18 +135,16 @@ private:
     size_t used_ = 0;
 };
 
-// `let_go`: the mesh itself, whose normals and polygons are freed once the vertices hold them.
-SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks, bool with_points,
-                    ExportMesh* let_go)
-{
-    SplitVertices out;
-    const size_t n_polygons = polygons.size();
-    if (mesh.polygons.size() >= (size_t{1} << 30))
-        throw std::length_error("an object of more than 2^30 polygons is more than one file's primitive can hold");
-    const size_t shares = ThreadsFor(n_polygons * 4, kWorkPerThread, kMaxThreads);
+// Where each share of the polygons begins among the corners and the indices.
+struct Shares {
+    size_t count = 1;
+    std::vector<size_t> corner_at, index_at; // count + 1 each: the last the whole
+};
 
-    // Where each share of the polygons begins among the corners and the indices.
-    std::vector<size_t> corner_at(shares + 1, 0), index_at(shares + 1, 0);
+Shares ShareCorners(std::span<const uint8_t> masks, size_t shares)
+{
+    const size_t n_polygons = masks.size();
+    Shares out{shares, std::vector<size_t>(shares + 1, 0), std::vector<size_t>(shares + 1, 0)};
     ForEachShare(shares, [&](size_t s) {
         const auto [begin, end] = ShareOf(n_polygons, shares, s);
         size_t corners = 0, indices = 0;
@@ -154,35 +152,41 @@ SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, s
             corners += CornersOf(masks[n]);
             indices += IndicesOf(masks[n]);
         }
-        corner_at[s + 1] = corners;
-        index_at[s + 1] = indices;
+        out.corner_at[s + 1] = corners;
+        out.index_at[s + 1] = indices;
     });
     for (size_t s = 0; s < shares; ++s) {
-        corner_at[s + 1] += corner_at[s];
-        index_at[s + 1] += index_at[s];
+        out.corner_at[s + 1] += out.corner_at[s];
+        out.index_at[s + 1] += out.index_at[s];
     }
-    const size_t n_corners = corner_at[shares];
-    if (n_corners >= kHashed) throw std::length_error("a primitive of more than 2^32 corners");
+    return out;
+}
 
-    // Per corner: where it comes from; the first corner of its key; and, while the vertices are
-    // found, the corner before it on its point's chain, then its vertex.
-    LargeBuffer<uint32_t> source(n_corners), first(n_corners), link(n_corners);
-    ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = ShareOf(n_polygons, shares, s);
-        size_t c = corner_at[s];
+// Per corner of the triangles, where it comes from: polygon << 2 | corner.
+void SourcesOf(std::span<const int32_t> polygons, std::span<const uint8_t> masks, const Shares& shares,
+               LargeBuffer<uint32_t>& source)
+{
+    ForEachShare(shares.count, [&](size_t s) {
+        const auto [begin, end] = ShareOf(polygons.size(), shares.count, s);
+        size_t c = shares.corner_at[s];
         for (size_t n = begin; n < end; ++n) {
             const Kept& kept = kKept[masks[n] & 3];
             const auto polygon = static_cast<uint32_t>(polygons[n]);
             for (size_t j = 0; j < kept.count; ++j) source[c++] = polygon << 2 | kept.corner[j];
         }
     });
+}
 
-    // Each thread owns a range of points and finds, for the corners on them in order, the
-    // first corner of the same key: every point's corners are seen in the order of the file,
-    // by one thread.
+// Per corner, the first corner of its key into `first`; `link` is each chain's corner before.
+// Each thread owns a range of points and finds, for the corners on them in order, the first
+// corner of the same key: every point's corners are seen in the order of the file, by one
+// thread, which reads only the blocks of corners that stand on one of its points.
+void FindFirstCorners(const ExportMesh& mesh, const LargeBuffer<uint32_t>& source, size_t shares, LargeBuffer<uint32_t>& first,
+                      LargeBuffer<uint32_t>& link)
+{
+    const size_t n_corners = source.size();
     const size_t n_points = mesh.point_count();
     LargeBuffer<uint32_t> head(n_points); // per point: its newest first corner, kNone, or kHashed
-    // Each owner reads only the blocks of corners that stand on one of its points.
     const IndexBlocks blocks(n_corners, shares, [&](size_t c, const auto& note) { note(PointOf(mesh, source[c])); });
     ForEachShare(shares, [&](size_t s) {
         const std::pair<size_t, size_t> range = ShareOf(n_points, shares, s);
@@ -220,11 +224,14 @@ SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, s
             }
         });
     });
+}
 
-    LargeBuffer<uint32_t>().swap(head);
-
-    // The vertices in the order their first corners come: `link` becomes each corner's vertex,
-    // and `from` holds each vertex's first corner.
+// The vertices in the order their first corners come: `link` becomes each corner's vertex,
+// and the answer holds each vertex's first corner's source.
+LargeBuffer<uint32_t> NumberVertices(const LargeBuffer<uint32_t>& source, const LargeBuffer<uint32_t>& first, size_t shares,
+                                     LargeBuffer<uint32_t>& link)
+{
+    const size_t n_corners = source.size();
     std::vector<size_t> vertex_at(shares + 1, 0);
     ForEachShare(shares, [&](size_t s) {
         const auto [begin, end] = ShareOf(n_corners, shares, s);
@@ -233,9 +240,7 @@ SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, s
         vertex_at[s + 1] = count;
     });
     for (size_t s = 0; s < shares; ++s) vertex_at[s + 1] += vertex_at[s];
-    const size_t n_vertices = vertex_at[shares];
-    out.vertex_count = n_vertices;
-    LargeBuffer<uint32_t> from(n_vertices);
+    LargeBuffer<uint32_t> from(vertex_at[shares]);
     ForEachShare(shares, [&](size_t s) {
         const auto [begin, end] = ShareOf(n_corners, shares, s);
         auto v = static_cast<uint32_t>(vertex_at[s]);
@@ -251,21 +256,25 @@ SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, s
         for (size_t c = begin; c < end; ++c)
             if (first[c] != c) link[c] = link[first[c]];
     });
-    LargeBuffer<uint32_t>().swap(first);
-    LargeBuffer<uint32_t>().swap(source);
+    return from;
+}
 
-    // The normals first: where the mesh is let go of, its normals go before the positions and
-    // texture coordinates take memory.
-    out.normals.resize(n_vertices * 3);
+void CopyNormals(const ExportMesh& mesh, const LargeBuffer<uint32_t>& from, size_t shares, SplitVertices& out)
+{
+    out.normals.resize(from.size() * 3);
     ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = ShareOf(n_vertices, shares, s);
+        const auto [begin, end] = ShareOf(from.size(), shares, s);
         for (size_t v = begin; v < end; ++v) {
             const Normal& normal = mesh.normals[from[v] >> 2][from[v] & 3];
             std::copy(normal.begin(), normal.end(), out.normals.begin() + static_cast<ptrdiff_t>(v * 3));
         }
     });
-    if (let_go != nullptr) LargeBuffer<std::array<Normal, 4>>().swap(let_go->normals);
+}
 
+// The positions, texture coordinates and points of the vertices, and the positions' bounds.
+void CopyPositions(const ExportMesh& mesh, const LargeBuffer<uint32_t>& from, size_t shares, bool with_points, SplitVertices& out)
+{
+    const size_t n_vertices = from.size();
     out.positions.resize(n_vertices * 3);
     if (mesh.has_uv) out.uvs.resize(n_vertices * 2);
     if (with_points) out.point_of.resize(n_vertices);
@@ -301,29 +310,64 @@ SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, s
             out.min[k] = std::min(out.min[k], b[k]);
             out.max[k] = std::max(out.max[k], b[3 + k]);
         }
+}
 
-    // Only the corners' vertices are needed from here.
-    LargeBuffer<uint32_t>().swap(from);
-    if (let_go != nullptr) LargeBuffer<TvPolygon>().swap(let_go->polygons);
-    out.indices.resize(index_at[shares]);
-    ForEachShare(shares, [&](size_t s) {
-        const auto [begin, end] = ShareOf(n_polygons, shares, s);
-        size_t c = corner_at[s], x = index_at[s];
+// Three indices per triangle, from each corner's vertex (`vertex_of`).
+void WriteIndices(std::span<const uint8_t> masks, const Shares& shares, const LargeBuffer<uint32_t>& vertex_of,
+                  SplitVertices& out)
+{
+    out.indices.resize(shares.index_at[shares.count]);
+    ForEachShare(shares.count, [&](size_t s) {
+        const auto [begin, end] = ShareOf(masks.size(), shares.count, s);
+        size_t c = shares.corner_at[s], x = shares.index_at[s];
         for (size_t n = begin; n < end; ++n) {
             const size_t count = CornersOf(masks[n]);
             if (count == 0) continue;
-            const uint32_t v0 = link[c], v1 = link[c + 1], v2 = link[c + 2];
+            const uint32_t v0 = vertex_of[c], v1 = vertex_of[c + 1], v2 = vertex_of[c + 2];
             out.indices[x++] = v0;
             out.indices[x++] = v1;
             out.indices[x++] = v2;
             if (count == 4) {
                 out.indices[x++] = v0;
                 out.indices[x++] = v2;
-                out.indices[x++] = link[c + 3];
+                out.indices[x++] = vertex_of[c + 3];
             }
             c += count;
         }
     });
+}
+
+// `release`: the mesh itself, whose normals and polygons are released once the vertices hold
+// them. Each step's arrays are released before the next one's are taken.
+SplitVertices Split(const ExportMesh& mesh, std::span<const int32_t> polygons, std::span<const uint8_t> masks, bool with_points,
+                    ExportMesh* release)
+{
+    SplitVertices out;
+    if (mesh.polygons.size() >= (size_t{1} << 30))
+        throw std::length_error("an object of more than 2^30 polygons is more than one file's primitive can hold");
+    const Shares shares = ShareCorners(masks, ThreadsFor(polygons.size() * 4, kWorkPerThread, kMaxThreads));
+    const size_t n_corners = shares.corner_at[shares.count];
+    if (n_corners >= kHashed) throw std::length_error("a primitive of more than 2^32 corners");
+
+    // Per corner: where it comes from; the first corner of its key; and, while the vertices are
+    // found, the corner before it on its point's chain, then its vertex.
+    LargeBuffer<uint32_t> source(n_corners), first(n_corners), link(n_corners);
+    SourcesOf(polygons, masks, shares, source);
+    FindFirstCorners(mesh, source, shares.count, first, link);
+    LargeBuffer<uint32_t> from = NumberVertices(source, first, shares.count, link);
+    out.vertex_count = from.size();
+    LargeBuffer<uint32_t>().swap(first);
+    LargeBuffer<uint32_t>().swap(source);
+
+    // The normals first: where the mesh is released, its normals go before the positions and
+    // texture coordinates take memory.
+    CopyNormals(mesh, from, shares.count, out);
+    if (release != nullptr) LargeBuffer<std::array<Normal, 4>>().swap(release->normals);
+    CopyPositions(mesh, from, shares.count, with_points, out);
+    // Only the corners' vertices are needed from here.
+    LargeBuffer<uint32_t>().swap(from);
+    if (release != nullptr) LargeBuffer<TvPolygon>().swap(release->polygons);
+    WriteIndices(masks, shares, link, out);
     return out;
 }
 
