@@ -158,6 +158,184 @@ private:
 // Past this many distinct normals around one point, the sums are taken from a NormalTree.
 constexpr size_t kPlainWalkLimit = 32;
 
+// A polygon that names one point twice is around it once.
+bool FirstTimeAround(const TvPolygon& p, int k)
+{
+    const int32_t c = Corner(p, k);
+    for (int j = 0; j < k; ++j)
+        if (Corner(p, j) == c) return false;
+    return true;
+}
+
+// The polygons around every point, each once, in ascending order, as offsets into one list:
+// those around point i are around[start[i]] to around[start[i + 1] - 1].
+struct PolygonsAround {
+    LargeBuffer<uint32_t> start, around;
+};
+
+// Each thread owns a range of points and walks the polygons for the corners on them (only the
+// blocks of polygons that stand on one of its points), so that every point's list comes out in
+// the order of the polygons.
+PolygonsAround PolygonsAroundPoints(size_t n_points, std::span<const TvPolygon> polygons)
+{
+    const size_t owners = ThreadsFor(polygons.size(), kWorkPerThread, kMaxThreads);
+    const IndexBlocks blocks(polygons.size(), owners, [&](size_t i, const auto& note) {
+        for (int k = 0; k < CornerCount(polygons[i]); ++k) note(static_cast<size_t>(Corner(polygons[i], k)));
+    });
+    PolygonsAround out;
+    LargeBuffer<uint32_t>& start = out.start;
+    start.resize(n_points + 1);
+    start[0] = 0;
+    ForEachShare(owners, [&](size_t t) {
+        const std::pair<size_t, size_t> range = ShareOf(n_points, owners, t);
+        const size_t lo = range.first, hi = range.second; // named, as a lambda below takes them
+        std::fill(start.begin() + static_cast<ptrdiff_t>(lo) + 1, start.begin() + static_cast<ptrdiff_t>(hi) + 1, 0u);
+        blocks.ForItemsNaming(lo, hi, [&](size_t i) {
+            const TvPolygon& p = polygons[i];
+            for (int k = 0; k < CornerCount(p); ++k) {
+                const auto c = static_cast<size_t>(Corner(p, k));
+                if (c >= lo && c < hi && FirstTimeAround(p, k)) ++start[c + 1];
+            }
+        });
+    });
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    out.around.resize(start.back());
+    LargeBuffer<uint32_t> fill(n_points);
+    ForEachShare(owners, [&](size_t t) {
+        const std::pair<size_t, size_t> range = ShareOf(n_points, owners, t);
+        const size_t lo = range.first, hi = range.second;
+        std::copy(start.begin() + static_cast<ptrdiff_t>(lo), start.begin() + static_cast<ptrdiff_t>(hi),
+                  fill.begin() + static_cast<ptrdiff_t>(lo));
+        blocks.ForItemsNaming(lo, hi, [&](size_t i) {
+            const TvPolygon& p = polygons[i];
+            for (int k = 0; k < CornerCount(p); ++k) {
+                const auto c = static_cast<size_t>(Corner(p, k));
+                if (c >= lo && c < hi && FirstTimeAround(p, k)) out.around[fill[c]++] = static_cast<uint32_t>(i);
+            }
+        });
+    });
+    return out;
+}
+
+// The corner's normal from the sum of what it averages, and its polygon's own normal.
+Vec3 Finish(const Vec3& sum, const Vec3& own)
+{
+    const Vec3 n = Normalized(sum);
+    if (!IsZero(n)) return n;
+    return IsZero(own) ? Vec3{0, 1, 0} : own;
+}
+
+// The smooth normals of the corners around each point, point after point; every point's
+// corners are its own, so that slices of points run on threads of their own.
+template <class Out>
+class PointSmoothing {
+public:
+    PointSmoothing(std::span<const TvPolygon> polygons, const LargeBuffer<Vec3>& face, const PolygonsAround& around,
+                   const Shading& shading, LargeBuffer<std::array<Out, 4>>& out)
+        : polygons_(polygons), face_(face), around_(around), shading_(shading),
+          min_cos_(shading.angle_limit ? std::cos(shading.angle) : -2.0), out_(out)
+    {}
+
+    void Smooth(size_t at)
+    {
+        first_ = around_.around.data() + around_.start[at];
+        last_ = around_.around.data() + around_.start[at + 1];
+        if (first_ == last_) return;
+        // The sum of every polygon with area around the point, in ascending order: what a
+        // corner without area, and without a limit every corner, averages; its direction found
+        // once, as most corners average every polygon around them.
+        Vec3 all{0, 0, 0};
+        for (const uint32_t* j = first_; j != last_; ++j)
+            if (!IsZero(face_[*j])) all = Add(all, face_[*j]);
+        all_normal_ = Normalized(all);
+        if (!shading_.angle_limit || last_ - first_ <= 4) {
+            for (const uint32_t* j = first_; j != last_; ++j) {
+                const Vec3& own = face_[*j];
+                Assign(*j, at, !shading_.angle_limit || IsZero(own) ? FinishAll(own) : WithinNormal(own));
+            }
+            return;
+        }
+        SmoothByNormal(at);
+    }
+
+private:
+    Vec3 FinishAll(const Vec3& own) const
+    {
+        if (!IsZero(all_normal_)) return all_normal_;
+        return IsZero(own) ? Vec3{0, 1, 0} : own;
+    }
+
+    // The corner's normal within the angle of `own`, summed over the polygons in ascending
+    // order; where none is left out, that sum is the whole one, to the bit. Most corners leave
+    // none out: the sum is taken only where one is left out.
+    Vec3 WithinNormal(const Vec3& own) const
+    {
+        auto left_out = [&](uint32_t j) { return !IsZero(face_[j]) && Dot(own, face_[j]) < min_cos_; };
+        if (std::none_of(first_, last_, left_out)) return FinishAll(own);
+        Vec3 sum{0, 0, 0};
+        for (const uint32_t* j = first_; j != last_; ++j)
+            if (!IsZero(face_[*j]) && !left_out(*j)) sum = Add(sum, face_[*j]);
+        return Finish(sum, own);
+    }
+
+    // Every corner of polygon i that stands on `at` takes n.
+    void Assign(size_t i, size_t at, const Vec3& n)
+    {
+        const TvPolygon& p = polygons_[i];
+        for (int k = 0; k < 4; ++k)
+            if (static_cast<size_t>(Corner(p, k)) == at) Store(out_[i][static_cast<size_t>(k)], n);
+    }
+
+    // Many polygons share the point: polygons with the same normal share one sum, taken from a
+    // NormalTree past kPlainWalkLimit distinct normals.
+    void SmoothByNormal(size_t at)
+    {
+        by_normal_.clear();
+        for (const uint32_t* j = first_; j != last_; ++j) {
+            std::array<uint64_t, 3> bits;
+            std::memcpy(bits.data(), face_[*j].data(), sizeof bits);
+            by_normal_.push_back({bits, *j});
+        }
+        std::sort(by_normal_.begin(), by_normal_.end());
+        group_starts_.clear();
+        for (size_t g = 0; g < by_normal_.size(); ++g)
+            if (g == 0 || by_normal_[g].first != by_normal_[g - 1].first) group_starts_.push_back(g);
+        group_starts_.push_back(by_normal_.size());
+
+        std::optional<NormalTree> tree;
+        if (group_starts_.size() - 1 > kPlainWalkLimit) {
+            std::vector<Vec3> normals;
+            std::vector<double> weights;
+            for (size_t g = 0; g + 1 < group_starts_.size(); ++g) {
+                const Vec3& u = face_[by_normal_[group_starts_[g]].second];
+                if (IsZero(u)) continue;
+                normals.push_back(u);
+                weights.push_back(static_cast<double>(group_starts_[g + 1] - group_starts_[g]));
+            }
+            if (!normals.empty()) tree.emplace(std::move(normals), std::move(weights));
+        }
+        for (size_t g = 0; g + 1 < group_starts_.size(); ++g) {
+            const Vec3& own = face_[by_normal_[group_starts_[g]].second];
+            const Vec3 n = IsZero(own) ? FinishAll(own) : tree ? Finish(tree->SumWithin(own, min_cos_), own) : WithinNormal(own);
+            for (size_t m = group_starts_[g]; m < group_starts_[g + 1]; ++m) Assign(by_normal_[m].second, at, n);
+        }
+    }
+
+    std::span<const TvPolygon> polygons_;
+    const LargeBuffer<Vec3>& face_;
+    const PolygonsAround& around_;
+    const Shading& shading_;
+    double min_cos_;
+    LargeBuffer<std::array<Out, 4>>& out_;
+    // The point's polygons, and their whole sum's direction.
+    const uint32_t* first_ = nullptr;
+    const uint32_t* last_ = nullptr;
+    Vec3 all_normal_{0, 0, 0};
+    // The polygons of one point, sorted by their normal's bits, with a normal's first place.
+    std::vector<std::pair<std::array<uint64_t, 3>, uint32_t>> by_normal_;
+    std::vector<size_t> group_starts_;
+};
+
 template <class PointAt, class Out>
 LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& point, std::span<const TvPolygon> polygons,
                                                 const Shading& shading)
@@ -173,143 +351,10 @@ LargeBuffer<std::array<Out, 4>> CornerNormalsOf(size_t n_points, const PointAt& 
         }
     });
     if (!shading.smooth) return out;
-
-    // The polygons around every point, each once, in ascending order, as offsets into one list.
-    // Each thread owns a range of points and walks every polygon for the corners on them, so
-    // that every point's list comes out in the order of the polygons.
-    const size_t owners = ThreadsFor(polygons.size(), kWorkPerThread, kMaxThreads);
-    // A polygon that names one point twice is around it once.
-    auto first_time = [](const TvPolygon& p, int k) {
-        const int32_t c = Corner(p, k);
-        for (int j = 0; j < k; ++j)
-            if (Corner(p, j) == c) return false;
-        return true;
-    };
-    // Each owner reads only the blocks of polygons that stand on one of its points.
-    const IndexBlocks blocks(polygons.size(), owners, [&](size_t i, const auto& note) {
-        for (int k = 0; k < CornerCount(polygons[i]); ++k) note(static_cast<size_t>(Corner(polygons[i], k)));
-    });
-    LargeBuffer<uint32_t> start(n_points + 1);
-    start[0] = 0;
-    ForEachShare(owners, [&](size_t t) {
-        const std::pair<size_t, size_t> range = ShareOf(n_points, owners, t);
-        const size_t lo = range.first, hi = range.second; // named, as a lambda below takes them
-        std::fill(start.begin() + static_cast<ptrdiff_t>(lo) + 1, start.begin() + static_cast<ptrdiff_t>(hi) + 1, 0u);
-        blocks.ForItemsNaming(lo, hi, [&](size_t i) {
-            const TvPolygon& p = polygons[i];
-            for (int k = 0; k < CornerCount(p); ++k) {
-                const auto c = static_cast<size_t>(Corner(p, k));
-                if (c >= lo && c < hi && first_time(p, k)) ++start[c + 1];
-            }
-        });
-    });
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    LargeBuffer<uint32_t> around(start.back());
-    {
-        LargeBuffer<uint32_t> fill(n_points);
-        ForEachShare(owners, [&](size_t t) {
-            const std::pair<size_t, size_t> range = ShareOf(n_points, owners, t);
-            const size_t lo = range.first, hi = range.second;
-            std::copy(start.begin() + static_cast<ptrdiff_t>(lo), start.begin() + static_cast<ptrdiff_t>(hi),
-                      fill.begin() + static_cast<ptrdiff_t>(lo));
-            blocks.ForItemsNaming(lo, hi, [&](size_t i) {
-                const TvPolygon& p = polygons[i];
-                for (int k = 0; k < CornerCount(p); ++k) {
-                    const auto c = static_cast<size_t>(Corner(p, k));
-                    if (c >= lo && c < hi && first_time(p, k)) around[fill[c]++] = static_cast<uint32_t>(i);
-                }
-            });
-        });
-    }
-
-    // The corner's normal from the sum of what it averages, and its polygon's own normal.
-    auto finish = [](const Vec3& sum, const Vec3& own) {
-        const Vec3 n = Normalized(sum);
-        if (!IsZero(n)) return n;
-        return IsZero(own) ? Vec3{0, 1, 0} : own;
-    };
-    // Every corner of polygon i that stands on `at` takes n.
-    auto assign = [&](size_t i, size_t at, const Vec3& n) {
-        const TvPolygon& p = polygons[i];
-        for (int k = 0; k < 4; ++k)
-            if (static_cast<size_t>(Corner(p, k)) == at) Store(out[i][static_cast<size_t>(k)], n);
-    };
-
-    const double min_cos = shading.angle_limit ? std::cos(shading.angle) : -2.0;
-    // Each point's corners are its own: slices of points run on threads of their own.
+    const PolygonsAround around = PolygonsAroundPoints(n_points, polygons);
     ForSlices(n_points, kWorkPerThread, kMaxThreads, [&](size_t slice_begin, size_t slice_end) {
-        // The polygons of one point, sorted by their normal's bits, with a normal's first place.
-        std::vector<std::pair<std::array<uint64_t, 3>, uint32_t>> by_normal;
-        std::vector<size_t> group_starts;
-        for (size_t at = slice_begin; at < slice_end; ++at) {
-            const uint32_t* first = around.data() + start[at];
-            const uint32_t* last = around.data() + start[at + 1];
-            if (first == last) continue;
-
-            // The sum of every polygon with area around the point, in ascending order: what a
-            // corner without area, and without a limit every corner, averages.
-            Vec3 all{0, 0, 0};
-            for (const uint32_t* j = first; j != last; ++j)
-                if (!IsZero(face[*j])) all = Add(all, face[*j]);
-            // Its direction, found once: most corners average every polygon around them.
-            const Vec3 all_normal = Normalized(all);
-            auto finish_all = [&](const Vec3& own) {
-                if (!IsZero(all_normal)) return all_normal;
-                return IsZero(own) ? Vec3{0, 1, 0} : own;
-            };
-            // The corner's normal within the angle of `own`, summed over the polygons in
-            // ascending order; where none is left out, that sum is `all`, to the bit.
-            // Most corners leave none out: the sum is taken only where one is left out.
-            auto within_normal = [&](const Vec3& own) {
-                auto left_out = [&](uint32_t j) { return !IsZero(face[j]) && Dot(own, face[j]) < min_cos; };
-                if (std::none_of(first, last, left_out)) return finish_all(own);
-                Vec3 sum{0, 0, 0};
-                for (const uint32_t* j = first; j != last; ++j)
-                    if (!IsZero(face[*j]) && !left_out(*j)) sum = Add(sum, face[*j]);
-                return finish(sum, own);
-            };
-
-            if (!shading.angle_limit || last - first <= 4) {
-                for (const uint32_t* j = first; j != last; ++j) {
-                    const Vec3& own = face[*j];
-                    assign(*j, at, !shading.angle_limit || IsZero(own) ? finish_all(own) : within_normal(own));
-                }
-                continue;
-            }
-
-            // Many polygons share this point: polygons with the same normal share one sum.
-            by_normal.clear();
-            for (const uint32_t* j = first; j != last; ++j) {
-                std::array<uint64_t, 3> bits;
-                std::memcpy(bits.data(), face[*j].data(), sizeof bits);
-                by_normal.push_back({bits, *j});
-            }
-            std::sort(by_normal.begin(), by_normal.end());
-            group_starts.clear();
-            for (size_t g = 0; g < by_normal.size(); ++g)
-                if (g == 0 || by_normal[g].first != by_normal[g - 1].first) group_starts.push_back(g);
-            group_starts.push_back(by_normal.size());
-
-            std::optional<NormalTree> tree;
-            if (group_starts.size() - 1 > kPlainWalkLimit) {
-                std::vector<Vec3> normals;
-                std::vector<double> weights;
-                for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
-                    const Vec3& u = face[by_normal[group_starts[g]].second];
-                    if (IsZero(u)) continue;
-                    normals.push_back(u);
-                    weights.push_back(static_cast<double>(group_starts[g + 1] - group_starts[g]));
-                }
-                if (!normals.empty()) tree.emplace(std::move(normals), std::move(weights));
-            }
-            for (size_t g = 0; g + 1 < group_starts.size(); ++g) {
-                const Vec3& own = face[by_normal[group_starts[g]].second];
-                const Vec3 n = IsZero(own) ? finish_all(own)
-                               : tree      ? finish(tree->SumWithin(own, min_cos), own)
-                                           : within_normal(own);
-                for (size_t m = group_starts[g]; m < group_starts[g + 1]; ++m) assign(by_normal[m].second, at, n);
-            }
-        }
+        PointSmoothing<Out> smoothing(polygons, face, around, shading, out);
+        for (size_t at = slice_begin; at < slice_end; ++at) smoothing.Smooth(at);
     });
     return out;
 }
