@@ -36,8 +36,8 @@ host::io::LeafShape ReadLeafShape(const std::string& path, FileUnits units)
     obj.scale = HostUnitsPer(units);
     host::io::LeafReadResult read =
         LeafFormatOf(path) == LeafFormat::Obj ? host::io::ReadObjLeaf(path, obj) : host::io::ReadJsonLeaf(path);
-    if (!read.shape) throw Failure(read.error);
-    return std::move(*read.shape);
+    if (!read.ok()) throw Failure(read.error());
+    return std::move(*read);
 }
 
 std::unique_ptr<host::PolygonObject> MakeLeaf(const host::io::LeafShape& shape, const std::string& source)

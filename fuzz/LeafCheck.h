@@ -26,9 +26,9 @@ inline bool SameVector(const TvVector& a, const TvVector& b)
 // points, its texture coordinates are one quad a polygon or none, and every number is finite.
 inline void CheckLeafResult(const host::io::LeafReadResult& result, bool allow_empty)
 {
-    FUZZ_CHECK(result.shape.has_value() != !result.error.empty(), "a result that is not either a shape or an error");
-    if (!result.shape) return;
-    const host::io::LeafShape& s = *result.shape;
+    FUZZ_CHECK(result.ok() != !result.error().empty(), "a result that is not either a shape or an error");
+    if (!result.ok()) return;
+    const host::io::LeafShape& s = *result;
     const auto n = static_cast<int64_t>(s.points.size());
     FUZZ_CHECK(allow_empty || !s.polygons.empty(), "a shape without polygons was accepted");
     for (const TvVector& p : s.points) FUZZ_CHECK(Finite(p), "a point that is not finite");
@@ -70,8 +70,8 @@ inline void CheckJsonRoundTrip(const host::io::LeafShape& s)
     host::io::JsonLeafOptions options;
     options.allow_empty = true;
     const auto back = host::io::ReadJsonLeaf(path, options);
-    FUZZ_CHECK(back.shape.has_value(), "the shape written as JSON is refused: " + back.error);
-    const host::io::LeafShape& b = *back.shape;
+    FUZZ_CHECK(back.ok(), "the shape written as JSON is refused: " + back.error());
+    const host::io::LeafShape& b = *back;
     FUZZ_CHECK(b.points.size() == s.points.size() && b.polygons.size() == s.polygons.size() && b.uvw.size() == s.uvw.size(),
                "the shape written as JSON reads back with other counts");
     for (size_t i = 0; i < s.points.size(); ++i) FUZZ_CHECK(SameVector(b.points[i], s.points[i]), "a point changed");

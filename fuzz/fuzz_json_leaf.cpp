@@ -20,13 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tolvo_fuzz::CheckLeafResult(any, true);
     const auto strict = host::io::ReadJsonLeaf(path);
     tolvo_fuzz::CheckLeafResult(strict, false);
-    if (any.shape && !any.shape->polygons.empty())
-        FUZZ_CHECK(strict.shape.has_value(), "a shape with polygons is refused: " + strict.error);
-    if (!any.shape) {
-        FUZZ_CHECK(strict.error == any.error, "two readings refuse the file for different reasons");
-        FUZZ_CHECK(any.error.rfind(path + ":", 0) == 0, "the error does not name the file: " + any.error);
+    if (any.ok() && !any->polygons.empty()) FUZZ_CHECK(strict.ok(), "a shape with polygons is refused: " + strict.error());
+    if (!any.ok()) {
+        FUZZ_CHECK(strict.error() == any.error(), "two readings refuse the file for different reasons");
+        FUZZ_CHECK(any.error().rfind(path + ":", 0) == 0, "the error does not name the file: " + any.error());
         return 0;
     }
-    tolvo_fuzz::CheckJsonRoundTrip(*any.shape);
+    tolvo_fuzz::CheckJsonRoundTrip(*any);
     return 0;
 }

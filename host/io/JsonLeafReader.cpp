@@ -109,19 +109,19 @@ LeafShape Parse(const Json& root, const JsonLeafOptions& options)
 
 LeafReadResult ReadJsonLeaf(const std::string& path, const JsonLeafOptions& options)
 {
-    LeafReadResult result;
-    const auto text = ReadTextFile(path, &result.error);
-    if (!text) return result;
-    auto json = ParseJsonText(*text, path, &result.error);
-    if (!json) return result;
+    std::string error;
+    const auto text = ReadTextFile(path, &error);
+    if (!text) return LeafReadResult::Failure(error);
+    auto json = ParseJsonText(*text, path, &error);
+    if (!json) return LeafReadResult::Failure(error);
     const JsonRelease release(json);
     try {
-        result.shape = Parse(*json, options);
+        return Parse(*json, options);
     } catch (const Failure& f) {
         // The line is found only now: the document keeps no positions.
-        result.error = path + (f.at.empty() ? std::string() : ":" + std::to_string(JsonLineOf(*text, f.at))) + ": " + f.what;
+        return LeafReadResult::Failure(path + (f.at.empty() ? std::string() : ":" + std::to_string(JsonLineOf(*text, f.at))) +
+                                       ": " + f.what);
     }
-    return result;
 }
 
 } // namespace host::io

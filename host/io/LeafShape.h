@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/Result.h"
 #include "host/model/Node.h"
 
 namespace host::io {
@@ -21,14 +22,9 @@ struct LeafShape {
     std::vector<TvUVWQuad> uvw;
 };
 
-// What a leaf reader answers: the shape, or the reason why there is none; the readers'
-// counterpart of the exporters' WriteResult. The rest of the host answers whether it did its
-// work (a bool, an optional or a pointer) and writes the reason to a `std::string* error`,
-// which may be null.
-struct LeafReadResult {
-    std::optional<LeafShape> shape;
-    std::string error; // "<file>:<line>: <what>" where a line can be named
-};
+// What a leaf reader answers: the shape, or the reason why there is none ("<file>:<line>:
+// <what>" where a line can be named), as every writer and reader of the host answers.
+using LeafReadResult = Result<LeafShape>;
 
 // Splits a face of three or more corners, given in order around it, into triangles of corner
 // numbers (0 to n − 1) that turn the way the face turns: a fan from the first corner where the

@@ -208,11 +208,11 @@ private:
 
 LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& options)
 {
-    LeafReadResult result;
-    auto text = ReadTextFile(path, &result.error);
-    if (!text) return result;
+    std::string error;
+    auto text = ReadTextFile(path, &error);
+    if (!text) return LeafReadResult::Failure(error);
     StatementCheck check(path);
-    if (!check.Run(*text, &result.error)) return result;
+    if (!check.Run(*text, &error)) return LeafReadResult::Failure(error);
     // Blanked in place, so that every other line keeps its number.
     for (const auto& span : check.ignored()) std::fill_n(text->begin() + static_cast<std::ptrdiff_t>(span.at), span.length, ' ');
     const auto at = [&](size_t line) { return path + ":" + std::to_string(line) + ": "; };
@@ -223,9 +223,9 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
     tinyobj::ObjReader reader;
     // Materials play no part in a leaf shape: the library gets none to read.
     if (!reader.ParseFromString(*text, "", config)) {
-        result.error = path + ": " + reader.Error();
-        while (!result.error.empty() && result.error.back() == '\n') result.error.pop_back();
-        return result;
+        error = path + ": " + reader.Error();
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+        return LeafReadResult::Failure(error);
     }
 
     const tinyobj::attrib_t& attrib = reader.GetAttrib();
@@ -237,8 +237,7 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
                      static_cast<double>(attrib.vertices[3 * i + 2])};
         const TvVector host = FromRightHanded({p[0] * options.scale, p[1] * options.scale, p[2] * options.scale});
         if (!std::isfinite(host.x) || !std::isfinite(host.y) || !std::isfinite(host.z)) {
-            result.error = path + ": vertex " + std::to_string(i + 1) + " is too large";
-            return result;
+            return LeafReadResult::Failure(path + ": vertex " + std::to_string(i + 1) + " is too large");
         }
         shape.points.push_back(host);
     }
@@ -279,9 +278,9 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
             // blamed wrongly; they differ where the library reads a line otherwise: to it a '#'
             // inside a word starts no comment, and "3#" is 3, so "f 1 2 3# 4 5" has five corners.
             if (face >= lines.size() || lines[face].corners != n) {
-                result.error = (face < lines.size() ? at(lines[face].line) : path + ": ") +
-                               "the face reads differently to OBJ readers (a '#' inside a word?): put a blank before a comment";
-                return result;
+                return LeafReadResult::Failure(
+                    (face < lines.size() ? at(lines[face].line) : path + ": ") +
+                    "the face reads differently to OBJ readers (a '#' inside a word?): put a blank before a comment");
             }
             const size_t line = lines[face++].line;
             corner.assign(n, 0);
@@ -290,8 +289,7 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
             for (size_t k = 0; k < n; ++k) {
                 const tinyobj::index_t& index = s.mesh.indices[offset + k];
                 if (index.vertex_index < 0 || static_cast<size_t>(index.vertex_index) >= n_points) {
-                    result.error = at(line) + "the face names a vertex the file does not have";
-                    return result;
+                    return LeafReadResult::Failure(at(line) + "the face names a vertex the file does not have");
                 }
                 corner[k] = index.vertex_index;
                 corner_point[k] = shape.points[static_cast<size_t>(index.vertex_index)];
@@ -299,8 +297,7 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
                     any_uv = true;
                     const auto ti = static_cast<size_t>(index.texcoord_index);
                     if (ti >= attrib.texcoords.size() / 2) {
-                        result.error = at(line) + "the face names a texture coordinate the file does not have";
-                        return result;
+                        return LeafReadResult::Failure(at(line) + "the face names a texture coordinate the file does not have");
                     }
                     // OBJ's v grows upward from the bottom of the image; the host's downward.
                     corner_uv[k] = TvVector{static_cast<TvReal>(attrib.texcoords[2 * ti]),
@@ -313,9 +310,8 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
             else {
                 // The host's polygons have four corners at most: a larger face becomes triangles.
                 if (!TriangulateFace(corner_point, triangles, &why)) {
-                    result.error =
-                        at(line) + "a face of " + std::to_string(n) + " corners cannot be split into triangles: " + why;
-                    return result;
+                    return LeafReadResult::Failure(at(line) + "a face of " + std::to_string(n) +
+                                                   " corners cannot be split into triangles: " + why);
                 }
                 for (const auto& t : triangles) add({t[0], t[1], t[2]});
             }
@@ -324,11 +320,9 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
     if (any_uv)
         for (const auto& q : uv) shape.uvw.push_back(TvUVWQuad{q[0], q[1], q[2], q[3]});
     if (shape.polygons.empty() && !options.allow_empty) {
-        result.error = path + ": the file has no faces; a leaf shape needs at least one";
-        return result;
+        return LeafReadResult::Failure(path + ": the file has no faces; a leaf shape needs at least one");
     }
-    result.shape = std::move(shape);
-    return result;
+    return shape;
 }
 
 } // namespace host::io

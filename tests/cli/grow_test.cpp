@@ -48,8 +48,8 @@ InProcessTree Grow(const std::string& params_file, const std::string& leaf_file)
         metres.scale = 100;
         const auto read =
             leaf_file.ends_with(".obj") ? host::io::ReadObjLeaf(leaf_file, metres) : host::io::ReadJsonLeaf(leaf_file);
-        EXPECT_TRUE(read.shape) << read.error;
-        tree.generator->AppendChild(host::io::MakeLeafObject(*read.shape));
+        EXPECT_TRUE(read.ok()) << read.error();
+        tree.generator->AppendChild(host::io::MakeLeafObject(*read));
     }
     tree.result = host::BuildGenerator(*tree.generator);
     return tree;

@@ -47,8 +47,8 @@ TEST_P(Validator, FindsNoErrorAndNoWarning)
     if (*c.leaf != '\0') {
         const std::string path = tolvo_test::IoFixture(c.leaf);
         const auto read = path.ends_with(".obj") ? host::io::ReadObjLeaf(path) : host::io::ReadJsonLeaf(path);
-        ASSERT_TRUE(read.shape) << read.error;
-        leaf = host::io::MakeLeafObject(*read.shape);
+        ASSERT_TRUE(read.ok()) << read.error();
+        leaf = host::io::MakeLeafObject(*read);
     }
     const auto tree = tolvo_test::GrowInProcess(c.params, std::move(leaf));
     ASSERT_NE(tree.result, nullptr);

@@ -15,8 +15,8 @@ using tolvo_test::TempFolder;
 TEST(JsonLeafReader, ReadsPointsPolygonsAndUvwUnchanged)
 {
     const auto read = ReadJsonLeaf(tolvo_test::IoFixture("leaf.json"));
-    ASSERT_TRUE(read.shape) << read.error;
-    const auto& leaf = *read.shape;
+    ASSERT_TRUE(read.ok()) << read.error();
+    const auto& leaf = *read;
     ASSERT_EQ(leaf.points.size(), 5u);
     EXPECT_EQ(leaf.points[2].z, static_cast<TvReal>(-1));
     ASSERT_EQ(leaf.polygons.size(), 2u);
@@ -31,8 +31,8 @@ TEST(JsonLeafReader, ShapeWithoutUvwHasNoTag)
 {
     TempFolder dir;
     const auto read = ReadJsonLeaf(dir.Write("leaf.json", R"({"points": [[0,0,0],[1,0,0],[1,1,0]], "polygons": [[0,1,2]]})"));
-    ASSERT_TRUE(read.shape) << read.error;
-    EXPECT_TRUE(read.shape->uvw.empty());
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_TRUE(read->uvw.empty());
 }
 
 struct Malformed {
@@ -50,9 +50,9 @@ TEST_P(MalformedJsonLeaf, IsRefusedWithWhereAndWhat)
     TempFolder dir;
     const std::string path = dir.Write("leaf.json", GetParam().text);
     const auto read = ReadJsonLeaf(path);
-    EXPECT_FALSE(read.shape);
-    EXPECT_EQ(read.error.substr(0, path.size()), path);
-    EXPECT_NE(read.error.find(GetParam().error, path.size()), std::string::npos) << read.error;
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.error().substr(0, path.size()), path);
+    EXPECT_NE(read.error().find(GetParam().error, path.size()), std::string::npos) << read.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(

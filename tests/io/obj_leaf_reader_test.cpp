@@ -29,8 +29,8 @@ bool SamePolygon(const TvPolygon& a, const TvPolygon& b) { return a.a == b.a && 
 TEST(ObjLeafReader, ReadsVerticesAndFacesInTheirOrderIntoHostCoordinates)
 {
     const auto read = ReadObjLeaf(tolvo_test::IoFixture("leaf.obj"));
-    ASSERT_TRUE(read.shape) << read.error;
-    const host::io::LeafShape& leaf = *read.shape;
+    ASSERT_TRUE(read.ok()) << read.error();
+    const host::io::LeafShape& leaf = *read;
     ASSERT_EQ(leaf.points.size(), 5u);
     ExpectNear(leaf.points[1], {4, 6, -0.5}, "vertex 2 with z negated");
     ExpectNear(leaf.points[4], {0, 18, -0.75}, "vertex 5");
@@ -51,9 +51,9 @@ TEST(ObjLeafReader, FileWithoutTextureCoordinatesGivesNoUvwTag)
 {
     TempFolder dir;
     const auto read = ReadObjLeaf(dir.Write("leaf.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n"));
-    ASSERT_TRUE(read.shape) << read.error;
-    EXPECT_TRUE(read.shape->uvw.empty());
-    const auto object = host::io::MakeLeafObject(*read.shape);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_TRUE(read->uvw.empty());
+    const auto object = host::io::MakeLeafObject(*read);
     EXPECT_EQ(object->FindTag(TV_TYPE_UVW_TAG), nullptr);
 }
 
@@ -72,17 +72,17 @@ TEST(ObjLeafReader, OurOwnExportOfALeafReadsBackAsTheHostShape)
     ASSERT_TRUE(files.Commit(&error)) << error;
 
     const auto read = ReadObjLeaf(dir.File("leaf.obj"));
-    ASSERT_TRUE(read.shape) << read.error;
-    ASSERT_EQ(read.shape->points.size(), points.size());
-    for (size_t i = 0; i < points.size(); ++i) ExpectNear(read.shape->points[i], points[i], "point " + std::to_string(i));
-    ASSERT_EQ(read.shape->polygons.size(), polygons.size());
-    for (size_t i = 0; i < polygons.size(); ++i) EXPECT_TRUE(SamePolygon(read.shape->polygons[i], polygons[i])) << i;
-    ASSERT_EQ(read.shape->uvw.size(), uvw.size());
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ(read->points.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) ExpectNear(read->points[i], points[i], "point " + std::to_string(i));
+    ASSERT_EQ(read->polygons.size(), polygons.size());
+    for (size_t i = 0; i < polygons.size(); ++i) EXPECT_TRUE(SamePolygon(read->polygons[i], polygons[i])) << i;
+    ASSERT_EQ(read->uvw.size(), uvw.size());
     for (size_t i = 0; i < uvw.size(); ++i) {
-        ExpectNear(read.shape->uvw[i].a, uvw[i].a, "uv a");
-        ExpectNear(read.shape->uvw[i].b, uvw[i].b, "uv b");
-        ExpectNear(read.shape->uvw[i].c, uvw[i].c, "uv c");
-        ExpectNear(read.shape->uvw[i].d, uvw[i].d, "uv d");
+        ExpectNear(read->uvw[i].a, uvw[i].a, "uv a");
+        ExpectNear(read->uvw[i].b, uvw[i].b, "uv b");
+        ExpectNear(read->uvw[i].c, uvw[i].c, "uv c");
+        ExpectNear(read->uvw[i].d, uvw[i].d, "uv d");
     }
 }
 
@@ -101,8 +101,8 @@ TEST_P(MalformedObj, IsRefusedWithItsLine)
     TempFolder dir;
     const std::string path = dir.Write("leaf.obj", GetParam().text);
     const auto read = ReadObjLeaf(path);
-    EXPECT_FALSE(read.shape);
-    EXPECT_EQ(read.error, path + ":" + GetParam().error);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), path + ":" + GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,8 +182,8 @@ TEST_P(NgonObj, BecomesTrianglesCoveringTheFace)
 {
     TempFolder dir;
     const auto read = ReadObjLeaf(dir.Write("leaf.obj", GetParam().text));
-    ASSERT_TRUE(read.shape) << read.error;
-    const host::io::LeafShape& leaf = *read.shape;
+    ASSERT_TRUE(read.ok()) << read.error();
+    const host::io::LeafShape& leaf = *read;
     ASSERT_EQ(leaf.polygons.size(), GetParam().triangles);
     ASSERT_EQ(leaf.uvw.size(), leaf.polygons.size());
     double area = 0;
@@ -235,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ObjLeafReader, MissingFileIsNamed)
 {
     const auto read = ReadObjLeaf("/nonexistent/leaf.obj");
-    EXPECT_FALSE(read.shape);
-    EXPECT_EQ(read.error, "/nonexistent/leaf.obj: no such file");
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), "/nonexistent/leaf.obj: no such file");
 }
 
 } // namespace

@@ -62,8 +62,8 @@ TEST_P(AssimpReadBack, FindsEveryFaceOfWoodAndLeaves)
     std::unique_ptr<host::PolygonObject> leaf;
     if (c.custom_leaf) {
         const auto read = host::io::ReadJsonLeaf(tolvo_test::IoFixture("leaf.json"));
-        ASSERT_TRUE(read.shape) << read.error;
-        leaf = host::io::MakeLeafObject(*read.shape);
+        ASSERT_TRUE(read.ok()) << read.error();
+        leaf = host::io::MakeLeafObject(*read);
     }
     const auto tree = tolvo_test::GrowInProcess(c.params, std::move(leaf));
     ASSERT_NE(tree.result, nullptr);

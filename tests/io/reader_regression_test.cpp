@@ -2,6 +2,8 @@
 // tests/fixtures/regression/.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 
 #include "host/io/JsonLeafReader.h"
@@ -20,9 +22,9 @@ TEST(ObjLeafReaderRegression, FaceThatTheLibraryReadsWithFiveVerticesIsRefused)
 {
     const std::string path = Regression("obj_face_with_hash_in_a_word.obj");
     const auto read = host::io::ReadObjLeaf(path);
-    EXPECT_FALSE(read.shape);
-    EXPECT_EQ(read.error, path + ":4: the face reads differently to OBJ readers (a '#' inside a word?): put a blank "
-                                 "before a comment");
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), path + ":4: the face reads differently to OBJ readers (a '#' inside a word?): put a blank "
+                                   "before a comment");
 }
 
 // Vertex weights (vw), an extension of the OBJ library, are no part of a leaf shape; the
@@ -33,20 +35,20 @@ TEST(ObjLeafReaderRegression, VertexWeightsAreLeftToTheSideWhateverTheyHold)
 {
     const std::string path = Regression("obj_vertex_weights.obj");
     const auto read = host::io::ReadObjLeaf(path);
-    ASSERT_TRUE(read.shape) << read.error;
+    ASSERT_TRUE(read.ok()) << read.error();
 
     tolvo_test::TempFolder dir;
     const auto plain = host::io::ReadObjLeaf(dir.Write("plain.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n"));
-    ASSERT_TRUE(plain.shape) << plain.error;
-    ASSERT_EQ(read.shape->points.size(), 3u);
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    ASSERT_EQ(read->points.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(read.shape->points[i].x, plain.shape->points[i].x) << i;
-        EXPECT_EQ(read.shape->points[i].y, plain.shape->points[i].y) << i;
-        EXPECT_EQ(read.shape->points[i].z, plain.shape->points[i].z) << i;
+        EXPECT_EQ(read->points[i].x, plain->points[i].x) << i;
+        EXPECT_EQ(read->points[i].y, plain->points[i].y) << i;
+        EXPECT_EQ(read->points[i].z, plain->points[i].z) << i;
     }
-    ASSERT_EQ(read.shape->polygons.size(), 1u);
-    const TvPolygon& q = read.shape->polygons[0];
-    const TvPolygon& e = plain.shape->polygons[0];
+    ASSERT_EQ(read->polygons.size(), 1u);
+    const TvPolygon& q = read->polygons[0];
+    const TvPolygon& e = plain->polygons[0];
     EXPECT_TRUE(q.a == e.a && q.b == e.b && q.c == e.c && q.d == e.d);
 }
 
@@ -55,10 +57,11 @@ TEST(ObjLeafReaderRegression, VertexWeightsAreLeftToTheSideWhateverTheyHold)
 TEST(JsonLeafReaderRegression, NumberTooLargeForADoubleIsRefusedWithTheFileName)
 {
     const std::string path = Regression("leaf_number_overflow.json");
-    host::io::LeafReadResult read;
-    ASSERT_NO_THROW(read = host::io::ReadJsonLeaf(path));
-    EXPECT_FALSE(read.shape);
-    EXPECT_EQ(read.error, path + ": number overflow parsing '1e400'");
+    std::optional<host::io::LeafReadResult> found;
+    ASSERT_NO_THROW(found.emplace(host::io::ReadJsonLeaf(path)));
+    const host::io::LeafReadResult& read = *found;
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), path + ": number overflow parsing '1e400'");
 }
 
 } // namespace
