@@ -37,19 +37,16 @@ bool InsideOrOn(const P2& p, const P2& a, const P2& b, const P2& c, double eps)
     return Cross(a, b, p) >= -eps && Cross(b, c, p) >= -eps && Cross(c, a, p) >= -eps;
 }
 
-} // namespace
+// A face seen along its normal's largest axis, turned so that it runs counter-clockwise.
+struct FlatFace {
+    std::vector<P2> p;
+    double eps = 0; // an area that is no area at the face's size
+};
 
-bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string* error)
+// The face flattened, or the reason it cannot be: no area, or two corners in one place.
+Result<FlatFace> Flatten(std::span<const TvVector> corners)
 {
-    const auto fail = [error](std::string why) {
-        if (error != nullptr) *error = std::move(why);
-        return false;
-    };
-    triangles.clear();
     const size_t n = corners.size();
-    if (n < 3) {
-        return fail("a face needs at least 3 corners");
-    }
     // The face's normal by Newell's method, which holds for concave faces and for corners
     // slightly off one plane; its length is twice the area.
     double normal[3] = {0, 0, 0};
@@ -67,61 +64,56 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
         }
     }
     const double size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-    const double eps = size * size * 1e-12; // an area that is no area at this size
+    FlatFace face;
+    face.eps = size * size * 1e-12;
     const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    if (!(size > 0) || !(length > eps)) {
-        return fail("its corners lie on one line or in one point: the face has no area");
-    }
-    // Seen along the normal's largest axis, turned so that the face runs counter-clockwise.
+    if (!(size > 0) || !(length > face.eps))
+        return Result<FlatFace>::Failure("its corners lie on one line or in one point: the face has no area");
     const int axis = std::fabs(normal[0]) >= std::fabs(normal[1]) && std::fabs(normal[0]) >= std::fabs(normal[2]) ? 0
                      : std::fabs(normal[1]) >= std::fabs(normal[2])                                               ? 1
                                                                                                                   : 2;
     const double flip = normal[axis] < 0 ? -1.0 : 1.0;
-    std::vector<P2> p(n);
+    face.p.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const double c[3] = {corners[i].x, corners[i].y, corners[i].z};
         const double u = c[(axis + 1) % 3], v = c[(axis + 2) % 3];
-        p[i] = {u * flip, v};
+        face.p[i] = {u * flip, v};
     }
     for (size_t i = 0; i < n; ++i) {
-        const P2& a = p[i];
-        const P2& b = p[(i + 1) % n];
-        if (std::fabs(a.x - b.x) <= size * 1e-12 && std::fabs(a.y - b.y) <= size * 1e-12) {
-            return fail("corners " + std::to_string(i + 1) + " and " + std::to_string((i + 1) % n + 1) +
-                        " are in the same place");
-        }
+        const P2& a = face.p[i];
+        const P2& b = face.p[(i + 1) % n];
+        if (std::fabs(a.x - b.x) <= size * 1e-12 && std::fabs(a.y - b.y) <= size * 1e-12)
+            return Result<FlatFace>::Failure("corners " + std::to_string(i + 1) + " and " + std::to_string((i + 1) % n + 1) +
+                                             " are in the same place");
     }
+    return face;
+}
 
-    // Convex: every corner turns left, and the turns add up to one full turn (a star whose
-    // corners all turn left goes round twice).
-    bool convex = true;
+// Convex: every corner turns left, and the turns add up to one full turn (a star whose corners
+// all turn left goes round twice).
+bool IsConvex(const FlatFace& face)
+{
+    const std::vector<P2>& p = face.p;
+    const size_t n = p.size();
     double turning = 0;
-    for (size_t i = 0; i < n && convex; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const P2& a = p[(i + n - 1) % n];
         const P2& b = p[i];
         const P2& c = p[(i + 1) % n];
         const double cross = Cross(a, b, c);
         const double dot = (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y);
-        if (!(cross > eps)) convex = false;
+        if (!(cross > face.eps)) return false;
         turning += std::atan2(cross, dot);
     }
-    if (convex && std::fabs(turning - 2 * std::numbers::pi) < 1e-6) {
-        for (size_t i = 1; i + 1 < n; ++i) triangles.push_back({0, i, i + 1});
-        return true;
-    }
+    return std::fabs(turning - 2 * std::numbers::pi) < 1e-6;
+}
 
-    if (n > kMaxConcaveCorners) {
-        return fail("a concave face of " + std::to_string(n) + " corners; a leaf shape's concave faces take at most " +
-                    std::to_string(kMaxConcaveCorners) + " (split it into smaller faces)");
-    }
-    // Ear clipping holds for simple faces only: one whose edges cross is refused first.
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) continue; // neighbours through the last edge
-            if (Touch(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n], eps)) {
-                return fail("its edges cross (edge " + std::to_string(i + 1) + " and edge " + std::to_string(j + 1) + ")");
-            }
-        }
+// The triangles of a simple concave face by ear clipping; the reason where none can be cut.
+Result<void> ClipEars(const FlatFace& face, std::vector<std::array<size_t, 3>>& triangles)
+{
+    const std::vector<P2>& p = face.p;
+    const double eps = face.eps;
+    const size_t n = p.size();
     std::vector<size_t> left(n);
     for (size_t i = 0; i < n; ++i) left[i] = i;
     // Walks round the face cutting ears; after a cut it looks at the corner before it again,
@@ -142,12 +134,44 @@ bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<s
             k = k == 0 ? 0 : k - 1;
             tried = 0;
         } else if (++tried > m) {
-            return fail("no triangle can be cut from it: it folds over itself");
+            return Result<void>::Failure("no triangle can be cut from it: it folds over itself");
         } else {
             k = (k + 1) % m;
         }
     }
     if (Cross(p[left[0]], p[left[1]], p[left[2]]) > eps) triangles.push_back({left[0], left[1], left[2]});
+    return Result<void>::Success();
+}
+
+} // namespace
+
+bool TriangulateFace(std::span<const TvVector> corners, std::vector<std::array<size_t, 3>>& triangles, std::string* error)
+{
+    const auto fail = [error](std::string why) {
+        if (error != nullptr) *error = std::move(why);
+        return false;
+    };
+    triangles.clear();
+    const size_t n = corners.size();
+    if (n < 3) return fail("a face needs at least 3 corners");
+    const Result<FlatFace> face = Flatten(corners);
+    if (!face) return fail(face.error());
+    if (IsConvex(*face)) {
+        for (size_t i = 1; i + 1 < n; ++i) triangles.push_back({0, i, i + 1});
+        return true;
+    }
+    if (n > kMaxConcaveCorners)
+        return fail("a concave face of " + std::to_string(n) + " corners; a leaf shape's concave faces take at most " +
+                    std::to_string(kMaxConcaveCorners) + " (split it into smaller faces)");
+    // Ear clipping holds for simple faces only: one whose edges cross is refused first.
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue; // neighbours through the last edge
+            if (Touch(face->p[i], face->p[(i + 1) % n], face->p[j], face->p[(j + 1) % n], face->eps))
+                return fail("its edges cross (edge " + std::to_string(i + 1) + " and edge " + std::to_string(j + 1) + ")");
+        }
+    const Result<void> clipped = ClipEars(*face, triangles);
+    if (!clipped) return fail(clipped.error());
     return true;
 }
 

@@ -204,6 +204,109 @@ private:
     std::vector<Span> ignored_;
 };
 
+// The shape's points, in the host's coordinates and units; the reason where one is beyond a
+// float.
+Result<std::vector<TvVector>> PointsOf(const tinyobj::attrib_t& attrib, const std::string& path, double scale)
+{
+    std::vector<TvVector> points;
+    const size_t n_points = attrib.vertices.size() / 3;
+    points.reserve(n_points);
+    for (size_t i = 0; i < n_points; ++i) {
+        const Vec3 p{static_cast<double>(attrib.vertices[3 * i]), static_cast<double>(attrib.vertices[3 * i + 1]),
+                     static_cast<double>(attrib.vertices[3 * i + 2])};
+        const TvVector host = FromRightHanded({p[0] * scale, p[1] * scale, p[2] * scale});
+        if (!std::isfinite(host.x) || !std::isfinite(host.y) || !std::isfinite(host.z))
+            return Result<std::vector<TvVector>>::Failure(path + ": vertex " + std::to_string(i + 1) + " is too large");
+        points.push_back(host);
+    }
+    return points;
+}
+
+// The faces of the file made the shape's polygons, each face as the statement check saw it.
+class FaceReader {
+public:
+    FaceReader(const tinyobj::attrib_t& attrib, const std::string& path, LeafShape& shape)
+        : attrib_(attrib), path_(path), shape_(shape)
+    {}
+
+    // The face of `n` corners at `offset` of the shape's indices, from line `line`.
+    Result<void> Add(const tinyobj::shape_t& s, size_t offset, unsigned int n, size_t line)
+    {
+        corner_.assign(n, 0);
+        corner_uv_.assign(n, TvVector{0, 0, 0});
+        corner_point_.assign(n, TvVector{0, 0, 0});
+        for (size_t k = 0; k < n; ++k) {
+            const tinyobj::index_t& index = s.mesh.indices[offset + k];
+            if (index.vertex_index < 0 || static_cast<size_t>(index.vertex_index) >= shape_.points.size())
+                return Result<void>::Failure(At(line) + "the face names a vertex the file does not have");
+            corner_[k] = index.vertex_index;
+            corner_point_[k] = shape_.points[static_cast<size_t>(index.vertex_index)];
+            if (index.texcoord_index >= 0) {
+                any_uv_ = true;
+                const auto ti = static_cast<size_t>(index.texcoord_index);
+                if (ti >= attrib_.texcoords.size() / 2)
+                    return Result<void>::Failure(At(line) + "the face names a texture coordinate the file does not have");
+                // OBJ's v grows upward from the bottom of the image; the host's downward.
+                corner_uv_[k] = TvVector{static_cast<TvReal>(attrib_.texcoords[2 * ti]),
+                                         static_cast<TvReal>(1.0 - static_cast<double>(attrib_.texcoords[2 * ti + 1])), 0};
+            }
+        }
+        if (n == 3) AddPolygon({0, 1, 2});
+        else if (n == 4) AddPolygon({0, 1, 2, 3});
+        else {
+            // The host's polygons have four corners at most: a larger face becomes triangles.
+            std::string why;
+            if (!TriangulateFace(corner_point_, triangles_, &why))
+                return Result<void>::Failure(At(line) + "a face of " + std::to_string(n) +
+                                             " corners cannot be split into triangles: " + why);
+            for (const auto& t : triangles_) AddPolygon({t[0], t[1], t[2]});
+        }
+        return Result<void>::Success();
+    }
+
+    // The texture coordinates into the shape, where any face has them.
+    void Finish()
+    {
+        if (any_uv_)
+            for (const auto& q : uv_) shape_.uvw.push_back(TvUVWQuad{q[0], q[1], q[2], q[3]});
+    }
+
+    std::string At(size_t line) const { return path_ + ":" + std::to_string(line) + ": "; }
+
+private:
+    // One polygon of the shape from corners k of the face (three or four of them).
+    void AddPolygon(std::initializer_list<size_t> ks)
+    {
+        int32_t c[4];
+        std::array<TvVector, 4> t{};
+        size_t j = 0;
+        for (const size_t k : ks) {
+            c[j] = corner_[k];
+            t[j] = corner_uv_[k];
+            ++j;
+        }
+        if (j == 3) {
+            c[3] = c[2];
+            t[3] = t[2];
+        }
+        const TvPolygon polygon{c[0], c[1], c[2], c[3]};
+        // Back into the host's sense of rotation: the exporter reversed the corners.
+        const std::array<int, 4> order = ReversedCorners(polygon);
+        shape_.polygons.push_back(Reversed(polygon));
+        uv_.push_back({t[static_cast<size_t>(order[0])], t[static_cast<size_t>(order[1])], t[static_cast<size_t>(order[2])],
+                       t[static_cast<size_t>(order[3])]});
+    }
+
+    const tinyobj::attrib_t& attrib_;
+    const std::string& path_;
+    LeafShape& shape_;
+    bool any_uv_ = false;
+    std::vector<std::array<TvVector, 4>> uv_;
+    std::vector<int32_t> corner_;
+    std::vector<TvVector> corner_uv_, corner_point_;
+    std::vector<std::array<size_t, 3>> triangles_;
+};
+
 } // namespace
 
 LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& options)
@@ -215,7 +318,6 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
     if (!check.Run(*text, &error)) return LeafReadResult::Failure(error);
     // Blanked in place, so that every other line keeps its number.
     for (const auto& span : check.ignored()) std::fill_n(text->begin() + static_cast<std::ptrdiff_t>(span.at), span.length, ' ');
-    const auto at = [&](size_t line) { return path + ":" + std::to_string(line) + ": "; };
 
     tinyobj::ObjReaderConfig config;
     config.triangulate = false;
@@ -230,98 +332,30 @@ LeafReadResult ReadObjLeaf(const std::string& path, const ObjLeafOptions& option
 
     const tinyobj::attrib_t& attrib = reader.GetAttrib();
     LeafShape shape;
-    const size_t n_points = attrib.vertices.size() / 3;
-    shape.points.reserve(n_points);
-    for (size_t i = 0; i < n_points; ++i) {
-        const Vec3 p{static_cast<double>(attrib.vertices[3 * i]), static_cast<double>(attrib.vertices[3 * i + 1]),
-                     static_cast<double>(attrib.vertices[3 * i + 2])};
-        const TvVector host = FromRightHanded({p[0] * options.scale, p[1] * options.scale, p[2] * options.scale});
-        if (!std::isfinite(host.x) || !std::isfinite(host.y) || !std::isfinite(host.z)) {
-            return LeafReadResult::Failure(path + ": vertex " + std::to_string(i + 1) + " is too large");
-        }
-        shape.points.push_back(host);
-    }
-
+    Result<std::vector<TvVector>> points = PointsOf(attrib, path, options.scale);
+    if (!points) return LeafReadResult::Failure(points.error());
+    shape.points = std::move(*points);
     const std::vector<StatementCheck::Face>& lines = check.faces();
     size_t face = 0;
-    bool any_uv = false;
-    std::vector<std::array<TvVector, 4>> uv;
-    std::vector<int32_t> corner;
-    std::vector<TvVector> corner_uv, corner_point;
-    std::vector<std::array<size_t, 3>> triangles;
-    std::string why;
-    // One polygon of the shape from corners k of the face (three or four of them).
-    const auto add = [&](std::initializer_list<size_t> ks) {
-        int32_t c[4];
-        std::array<TvVector, 4> t{};
-        size_t j = 0;
-        for (const size_t k : ks) {
-            c[j] = corner[k];
-            t[j] = corner_uv[k];
-            ++j;
-        }
-        if (j == 3) {
-            c[3] = c[2];
-            t[3] = t[2];
-        }
-        const TvPolygon polygon{c[0], c[1], c[2], c[3]};
-        // Back into the host's sense of rotation: the exporter reversed the corners.
-        const std::array<int, 4> order = ReversedCorners(polygon);
-        shape.polygons.push_back(Reversed(polygon));
-        uv.push_back({t[static_cast<size_t>(order[0])], t[static_cast<size_t>(order[1])], t[static_cast<size_t>(order[2])],
-                      t[static_cast<size_t>(order[3])]});
-    };
+    FaceReader faces(attrib, path, shape);
     for (const tinyobj::shape_t& s : reader.GetShapes()) {
         size_t offset = 0;
         for (const unsigned int n : s.mesh.num_face_vertices) {
             // The statement check and the library must see the same faces, or lines would be
             // blamed wrongly; they differ where the library reads a line otherwise: to it a '#'
             // inside a word starts no comment, and "3#" is 3, so "f 1 2 3# 4 5" has five corners.
-            if (face >= lines.size() || lines[face].corners != n) {
+            if (face >= lines.size() || lines[face].corners != n)
                 return LeafReadResult::Failure(
-                    (face < lines.size() ? at(lines[face].line) : path + ": ") +
+                    (face < lines.size() ? faces.At(lines[face].line) : path + ": ") +
                     "the face reads differently to OBJ readers (a '#' inside a word?): put a blank before a comment");
-            }
-            const size_t line = lines[face++].line;
-            corner.assign(n, 0);
-            corner_uv.assign(n, TvVector{0, 0, 0});
-            corner_point.assign(n, TvVector{0, 0, 0});
-            for (size_t k = 0; k < n; ++k) {
-                const tinyobj::index_t& index = s.mesh.indices[offset + k];
-                if (index.vertex_index < 0 || static_cast<size_t>(index.vertex_index) >= n_points) {
-                    return LeafReadResult::Failure(at(line) + "the face names a vertex the file does not have");
-                }
-                corner[k] = index.vertex_index;
-                corner_point[k] = shape.points[static_cast<size_t>(index.vertex_index)];
-                if (index.texcoord_index >= 0) {
-                    any_uv = true;
-                    const auto ti = static_cast<size_t>(index.texcoord_index);
-                    if (ti >= attrib.texcoords.size() / 2) {
-                        return LeafReadResult::Failure(at(line) + "the face names a texture coordinate the file does not have");
-                    }
-                    // OBJ's v grows upward from the bottom of the image; the host's downward.
-                    corner_uv[k] = TvVector{static_cast<TvReal>(attrib.texcoords[2 * ti]),
-                                            static_cast<TvReal>(1.0 - static_cast<double>(attrib.texcoords[2 * ti + 1])), 0};
-                }
-            }
+            if (const Result<void> added = faces.Add(s, offset, n, lines[face++].line); !added)
+                return LeafReadResult::Failure(added.error());
             offset += n;
-            if (n == 3) add({0, 1, 2});
-            else if (n == 4) add({0, 1, 2, 3});
-            else {
-                // The host's polygons have four corners at most: a larger face becomes triangles.
-                if (!TriangulateFace(corner_point, triangles, &why)) {
-                    return LeafReadResult::Failure(at(line) + "a face of " + std::to_string(n) +
-                                                   " corners cannot be split into triangles: " + why);
-                }
-                for (const auto& t : triangles) add({t[0], t[1], t[2]});
-            }
         }
     }
-    if (any_uv)
-        for (const auto& q : uv) shape.uvw.push_back(TvUVWQuad{q[0], q[1], q[2], q[3]});
-    if (shape.polygons.empty() && !options.allow_empty) {
+    faces.Finish();
+    if (shape.polygons.empty() && !options.allow_empty)
         return LeafReadResult::Failure(path + ": the file has no faces; a leaf shape needs at least one");
-    }
     return shape;
 }
 
