@@ -51,9 +51,12 @@ host::Object* FindTolvo(const std::vector<std::unique_ptr<host::Object>>& object
     return nullptr;
 }
 
-// A tree of this many polygons takes some half a second or more to grow and write (a build
-// fills some 3 million polygons a second, the writers write some half a million).
-constexpr double kLargeTree = 250000;
+// A tree of this many polygons takes some half a second or more to grow and write, and is
+// announced with a bar: measured on 2027-01-03 with 15 cores shared with other work, a build
+// fills some 7 million polygons a second and the writers write 1.0 (OBJ, the slowest) to 2.8
+// million (the dump; glTF 1.7 to 2.4), their file included; on an idle machine about three times
+// as many.
+constexpr double kLargeTree = 500000;
 
 // The polygons the build fills, for the bar: the count pass's estimate.
 uint64_t EstimatedPolygons(const host::Object& generator, const host::Description& description, const host::Container& init)

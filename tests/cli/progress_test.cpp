@@ -72,11 +72,11 @@ std::string RunIntoAPipe(const std::string& command)
     return text;
 }
 
-// Some 300 000 polygons: large enough to be announced. With no -o the tree is grown and only
+// Some 1 350 000 polygons: large enough to be announced. With no -o the tree is grown and only
 // its parameters saved, which keeps the test short.
 std::vector<std::string> LargeTree(const TempFolder& dir)
 {
-    return {TolvoExecutable(), "grow", "--set", "TREE_LEVELS=7", "TREE_BRANCHES=4", "--save-params", dir.File("p.json")};
+    return {TolvoExecutable(), "grow", "--set", "TREE_LEVELS=8", "TREE_BRANCHES=4", "--save-params", dir.File("p.json")};
 }
 
 const std::regex kAnnounced("Growing [0-9,]+ polygons and [0-9,]+ points\r?\n");
