@@ -53,7 +53,7 @@ Result<LevelsWritten> ExportTree(const ExportRequest& request, const Object& tre
 
 // The same for a tree given up to the export: the glTF writer releases each object's arrays
 // once the file's vertices are made of them, and their memory serves the arrays still to come.
-// What is left of the tree stays the caller's, to let go of when it likes (a process about to
+// What is left of the tree stays the caller's, to release when it likes (a process about to
 // end leaves it to the exit). The same bytes as the const tree's.
 Result<LevelsWritten> ExportTree(const ExportRequest& request, ConsumedTree& tree, io::OutputSink& sink);
 

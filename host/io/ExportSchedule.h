@@ -26,7 +26,7 @@ inline constexpr size_t kMeshesBeside = size_t{1} << 16;
 inline bool MakeSideBySide(size_t meshes, size_t polygons) { return meshes == 2 && polygons >= kMeshesBeside; }
 
 // Makes two meshes: `first(prepared)` calls prepared() once its mesh is prepared (its corners'
-// normals made, its texture coordinates taken over), and `second()` starts then, beside it on a
+// normals made, its texture coordinates turned into floats), and `second()` starts then, beside it on a
 // thread of its own, its memory taking what the first released. The signal is given also where
 // the first fails before it is prepared, or throws. Both are done on return; what either threw
 // is thrown again, the first's first.

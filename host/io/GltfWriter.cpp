@@ -210,12 +210,12 @@ Result<void> Write(const Object& root, Object* consumed, const GltfOptions& opti
         // A build's result is a nameless null object: its children are the scene's top nodes,
         // rather than children of a node with nothing to show and no name to find it by; or,
         // given a root name, the children of one node of that name, so that the tree moves as one.
-        // With the tree to let go of, each object goes along as itself, whose arrays may be freed.
-        const bool let_go = consumed != nullptr;
+        // With the tree given up, each object goes along as itself, whose arrays may be released.
+        const bool given_up = consumed != nullptr;
         std::vector<std::pair<const Object*, Object*>> top;
         const bool scene_root = root.name().empty() && dynamic_cast<const PolygonObject*>(&root) == nullptr;
         if (scene_root) {
-            for (const auto& child : root.children()) top.emplace_back(child.get(), let_go ? child.get() : nullptr);
+            for (const auto& child : root.children()) top.emplace_back(child.get(), given_up ? child.get() : nullptr);
         } else {
             top.emplace_back(&root, consumed);
         }

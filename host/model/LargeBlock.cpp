@@ -138,7 +138,7 @@ public:
     }
 
     // Returns once no helper faults the block's pages or ever will: before it is unmapped,
-    // moved or handed on.
+    // moved or recycled.
     void Stop(void* block)
     {
         std::unique_lock hold(lock_);
@@ -263,8 +263,8 @@ void PrefaultLargeBlock(void* block, std::size_t mapped)
 
 namespace {
 
-// The thread of a ConcurrentRelease and the blocks it is to give back.
-struct GiveBack {
+// The thread of a ConcurrentRelease and the blocks it is to give back to the system.
+struct ReleaseThread {
     std::mutex lock;
     std::condition_variable wake;
     std::vector<std::pair<void*, std::size_t>> blocks;
@@ -300,9 +300,9 @@ struct GiveBack {
 
 std::mutex g_kept_lock;
 int g_reusers = 0;
-size_t g_live_blocks = 0;                          // array blocks handed out and not let go, under g_kept_lock
-std::vector<std::pair<void*, std::size_t>> g_kept; // blocks let go, with their mapped length
-GiveBack* g_give_back = nullptr;                   // while a ConcurrentRelease lives
+size_t g_live_blocks = 0;                          // array blocks handed out and not released, under g_kept_lock
+std::vector<std::pair<void*, std::size_t>> g_kept; // blocks released and kept for recycling, with their mapped length
+ReleaseThread* g_release_thread = nullptr;         // while a ConcurrentRelease lives
 
 // Gives the block to the thread of a ConcurrentRelease while one lives; else keeps it while a
 // BlockRecycling lives; else (or when a list cannot grow) gives it back.
@@ -310,7 +310,7 @@ void ReleaseBlock(void* block, std::size_t length) noexcept
 {
     {
         std::lock_guard guard(g_kept_lock);
-        if (g_give_back != nullptr && g_give_back->Add(block, length)) return;
+        if (g_release_thread != nullptr && g_release_thread->Add(block, length)) return;
         if (g_reusers > 0) {
             try {
                 g_kept.emplace_back(block, length);
@@ -390,7 +390,7 @@ void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept
 
 void RecycleLargeBlock(void* block, std::size_t mapped) noexcept
 {
-    // A host array's block: the helpers leave it before it can be handed on or moved.
+    // A host array's block: the helpers leave it before it can be recycled or moved.
     Prefault::Shared().Stop(block);
     ReleaseBlock(block, mapped);
 }
@@ -424,37 +424,37 @@ BlockRecycling::~BlockRecycling()
 
 ConcurrentRelease::ConcurrentRelease()
 {
-    auto give_back = std::make_unique<GiveBack>();
+    auto release_thread = std::make_unique<ReleaseThread>();
     std::lock_guard guard(g_kept_lock);
     // With no block kept or handed out there is nothing to give back, and no thread to start
     // (a small tree's arrays all come from the heap).
-    if (g_give_back != nullptr || (g_kept.empty() && g_live_blocks == 0)) return;
+    if (g_release_thread != nullptr || (g_kept.empty() && g_live_blocks == 0)) return;
     try {
-        give_back->blocks = g_kept; // FreeLargeBlock unpoisons each
-        give_back->thread = std::thread([raw = give_back.get()] { raw->Run(); });
+        release_thread->blocks = g_kept; // FreeLargeBlock unpoisons each
+        release_thread->thread = std::thread([raw = release_thread.get()] { raw->Run(); });
     } catch (...) {
         return; // no thread: blocks are kept or given back as without one
     }
     g_kept.clear();
-    g_give_back = give_back.release();
+    g_release_thread = release_thread.release();
     started_ = true;
 }
 
 ConcurrentRelease::~ConcurrentRelease()
 {
     if (!started_) return;
-    GiveBack* give_back = nullptr;
+    ReleaseThread* release_thread = nullptr;
     {
         std::lock_guard guard(g_kept_lock);
-        std::swap(give_back, g_give_back);
+        std::swap(release_thread, g_release_thread);
     }
     {
-        std::lock_guard guard(give_back->lock);
-        give_back->ending = true;
+        std::lock_guard guard(release_thread->lock);
+        release_thread->ending = true;
     }
-    give_back->wake.notify_one();
-    give_back->thread.join();
-    delete give_back;
+    release_thread->wake.notify_one();
+    release_thread->thread.join();
+    delete release_thread;
 }
 
 #else

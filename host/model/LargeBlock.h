@@ -38,11 +38,11 @@ bool LargeBlocksMapped();
 // Whether kept blocks are poisoned while nobody owns them (large blocks under AddressSanitizer).
 bool KeptBlocksPoisoned();
 
-// From now on blocks let go stay mapped: for a process that is about to end, whose memory the
+// From now on released blocks stay mapped: for a process that is about to end, whose memory the
 // system takes back at once at its exit, faster than block by block.
 void KeepBlocksUntilExit();
 
-// The blocks of the exporters' arrays: a block let go while a BlockRecycling lives is kept
+// The blocks of the exporters' arrays: a block released while a BlockRecycling lives is kept
 // and handed out again (in pieces of whole 2 MiB, holding what it held) rather than given back to
 // the system, whose fresh pages cost a fault and zeroing each. An array that no kept block
 // holds gets a new block whose front takes the kept blocks' pages, moved there as they are.
@@ -50,11 +50,11 @@ void KeepBlocksUntilExit();
 // new block.
 void* AcquireArrayBlock(std::size_t bytes);
 void ReleaseArrayBlock(void* block, std::size_t bytes) noexcept;
-// A large block of AllocateLargeBlock's (`mapped` long) that its owner lets go of: kept for the
-// exporters' arrays as a let-go array block is, while a BlockRecycling lives; else given back.
+// A large block of AllocateLargeBlock's (`mapped` long) that its owner releases: kept for the
+// exporters' arrays as a released array block is, while a BlockRecycling lives; else given back.
 void RecycleLargeBlock(void* block, std::size_t mapped) noexcept;
 // The same for what lies beyond the first `keep` bytes of such a block, in whole 2 MiB; the
-// length its owner keeps mapped, to be let go of or freed as before.
+// length its owner keeps mapped, to be recycled or freed as before.
 std::size_t RecycleLargeBlockTail(void* block, std::size_t mapped, std::size_t keep) noexcept;
 
 // A block of memory its holder owns: the front of a large block (`mapped` long) or memory of
@@ -94,9 +94,9 @@ public:
     BlockRecycling& operator=(const BlockRecycling&) = delete;
 };
 
-// While one lives, the array blocks let go (and, at its start, the kept ones) are given back to
+// While one lives, the array blocks released (and, at its start, the kept ones) are given back to
 // the system by a thread of its own instead of kept: for a step that needs no new arrays and
-// lets go of its own one by one as it works (a writer, as it writes them), so that the pages
+// releases its own one by one as it works (a writer, as it writes them), so that the pages
 // go back beside that work rather than at the process's exit, which the caller waits for. Its
 // end waits until all it was given has gone back. One at a time: a second one does nothing.
 class ConcurrentRelease {
@@ -114,7 +114,7 @@ private:
 // block (or std::bad_alloc), anything smaller comes from operator new. Where large blocks are
 // not mapped, everything comes from operator new. On 4 KiB pages: a huge page is touched whole
 // however little of it an array uses, and the arrays' ends would add to the peak; an export's
-// blocks are kept and used again within it (BlockRecycling), the host arrays it lets go of
+// blocks are kept and used again within it (BlockRecycling), the host arrays it releases
 // among them.
 template <class T>
 struct LargeBlockAllocator {
