@@ -10,7 +10,6 @@ namespace {
 using Json = nlohmann::json; // keys in sorted order, as the files have always had them
 
 constexpr int kUnsignedByte = 5121;
-constexpr int kFloat = 5126;
 constexpr int kUnsignedShort = 5123;
 constexpr int kUnsignedInt = 5125;
 constexpr int kArrayBuffer = 34962;

@@ -53,6 +53,8 @@ public:
     size_t buffer_bytes() const { return buffer_bytes_; }
 
 private:
+    static constexpr int kFloat = 5126; // the component type of most attributes
+
     // One vertex attribute of a primitive, as its accessor describes it.
     struct Attribute {
         const char* name; // POSITION, NORMAL, TEXCOORD_0, ...
@@ -60,7 +62,7 @@ private:
         int view;
         bool bounds = false; // whether the accessor carries min and max (POSITION must)
         std::array<double, 3> min{}, max{};
-        int component = 5126;    // float
+        int component = kFloat;
         bool normalized = false; // integers read as 0 to 1 (COLOR_0's bytes)
     };
     struct PrimitiveLayout {
