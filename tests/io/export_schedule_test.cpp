@@ -40,9 +40,9 @@ TEST(ExportSchedule, TheSecondOfAPairStartsOnceTheFirstIsPrepared)
 TEST(ExportSchedule, AFirstThatThrowsBeforeItIsPreparedLetsTheSecondRun)
 {
     std::atomic<bool> second_ran{false};
-    EXPECT_THROW(schedule::MakePair([](const std::function<void()>&) { throw std::runtime_error("no mesh"); },
-                                    [&] { second_ran = true; }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        schedule::MakePair([](const std::function<void()>&) { throw std::runtime_error("no mesh"); }, [&] { second_ran = true; }),
+        std::runtime_error);
     EXPECT_TRUE(second_ran);
 }
 
