@@ -1,14 +1,17 @@
 // The branch recursion: one call grows one segment of one branch.
 #include <cmath>
 
+#include "Collar.h"
+#include "RootFlare.h"
 #include "Segment.h"
+#include "SegmentRings.h"
 #include "ToFloat.h"
 #include "Tolvo.h"
 #include "Trig.h"
 
 template <Pass pass>
 void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring, int depth,
-                  int segment)
+                  int segment, const Junction* junction)
 {
     const int S = TREE_SEGMENTS;
     const int N = TREE_LEVELS * TREE_SEGMENTS; // the driver keeps this within 0 ... 1600
@@ -27,10 +30,12 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
     RingRoom<kMaxSides> upper;
     CVector* const Point = upper.ring();
     CVector vec;
+    SegmentRings rings;
     float jx = 0.0f;
     float jz = 0.0f;
     if constexpr (pass == Pass::Fill) {
         if (branch != 0) ring_points(ring, n, taper[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
+        rings.base_frame = matrix;
 
         bend(matrix, TREE_BEND_X / static_cast<float>(N), TREE_BEND_Z / static_cast<float>(N));
         if (TREE_GRAVITY != 0.0f) droop(matrix, TREE_GRAVITY);
@@ -45,33 +50,60 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
 #endif
         }
         ring_points(Point, n, taper[s + 1], radius, jx, length / static_cast<float>(S), jz, matrix, pos);
-    }
 
-    if (s == 0 || taper[s - 1] * radius >= TREE_MIN_RADIUS) {
-        if constexpr (pass == Pass::Fill)
-            for (int i = 0; i < n; ++i) points[n_points + i] = to_host_vector(ring[i]);
-        n_points += n;
-    }
-
-    if (taper[s] * radius >= TREE_MIN_RADIUS) {
-        // Quads need the n points of their bottom ring before them; with fewer points so far
-        // (a ring that was never emitted anywhere) their indices would fall below zero.
-        if (n_points >= n) {
-            if constexpr (pass == Pass::Fill)
-                write_quads(polygons, GetUVWData(uvw_tag), selection, n_points, n_polygons, n, s, S);
-            n_polygons += n;
-        }
-        if (ends_branch) {
-            if constexpr (pass == Pass::Fill)
-                for (int i = 0; i < n; ++i) points[n_points + i] = to_host_vector(Point[i]);
-            n_points += n;
-        }
-    }
-
-    if constexpr (pass == Pass::Fill) {
         vec = CVector(0.0f, length / static_cast<float>(S), 0.0f);
         vec.mult_matrix(matrix);
         vec = vec + pos;
+    }
+
+    // The segment's bottom ring goes in where the segment below is thick enough, its quads where
+    // it is itself. A collar or a root flare reshapes its rings and adds rings between them.
+    const bool bottom_ring = s == 0 || taper[s - 1] * radius >= TREE_MIN_RADIUS;
+    const bool has_quads = taper[s] * radius >= TREE_MIN_RADIUS;
+    const bool whole = bottom_ring && has_quads;
+    const Shaping shaping = shaping_of(junction != nullptr, depth, s, whole);
+    const int added = added_rings(shaping, whole);
+    if constexpr (pass == Pass::Fill) {
+        rings.bottom = ring;
+        rings.upper = Point;
+        rings.base = pos;
+        rings.top = vec;
+        if (shaping == Shaping::Collar) shape_collar(rings, taper[s] * radius, length / static_cast<float>(S), *junction);
+        else if (shaping == Shaping::Flare) shape_flare(rings, climb[s], climb[s + 1], whole);
+    }
+
+    if (bottom_ring) {
+        if constexpr (pass == Pass::Fill) rings.write_ring(points + n_points, n, 0);
+        n_points += n;
+    }
+
+    if (has_quads) {
+        // Quads need the n points of their bottom ring before them; with fewer points so far
+        // (a ring that was never emitted anywhere) their indices would fall below zero.
+        if (n_points >= n) {
+            float vb = 0.0f;
+            float vt = 0.0f;
+            if constexpr (pass == Pass::Fill) segment_v(s, S, vb, vt);
+            // The band of quads below ring k.
+            auto band = [&](int k) {
+                if constexpr (pass == Pass::Fill)
+                    write_band(polygons, GetUVWData(uvw_tag), selection, n_points, n_polygons, n, rings.v_at(k - 1, vb, vt),
+                               rings.v_at(k, vb, vt));
+                n_polygons += n;
+            };
+            // Each added ring with the band below it, then the band up to the upper ring, which
+            // the next segment or the closing ring emits.
+            for (int k = 1; k <= added; ++k) {
+                band(k);
+                if constexpr (pass == Pass::Fill) rings.write_ring(points + n_points, n, k);
+                n_points += n;
+            }
+            band(added + 1);
+        }
+        if (ends_branch) {
+            if constexpr (pass == Pass::Fill) rings.write_ring(points + n_points, n, added + 1);
+            n_points += n;
+        }
     }
 
     make_leaves<pass>(s, radius, matrix, vec, jx, jz);
@@ -81,11 +113,16 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
         newMatrix.set_identity();
         newMatrix.mult_ruv(matrix);
         const float next_length = ends_level ? length * TREE_LENGTH_FACTOR : length;
-        make<pass>(newMatrix, vec, next_length, radius, n, 0, Point, depth, s + 1);
+        make<pass>(newMatrix, vec, next_length, radius, n, 0, Point, depth, s + 1, nullptr);
     }
 
     if (!ends_level) return;
     if (TREE_CONTINUOUS && depth == 0 && s < static_cast<long long>(TREE_BARE_LEVELS) * S) return;
+
+    // The children leave this branch in its upper ring, which is centred on vec (a level end has
+    // no jitter).
+    Junction fork;
+    if constexpr (pass == Pass::Fill) fork = Junction{matrix.v2, taper[s + 1] * radius, n};
 
     for (int j = 1; j <= TREE_BRANCHES; ++j) {
         if (pass == Pass::Count && !CountBudget.visit()) return;
@@ -111,9 +148,9 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
             newMatrix.rotiere(tilt, turn);
             newMatrix.mult_ruv(matrix);
         }
-        make<pass>(newMatrix, vec, child_length, radius * TREE_RADIUS_FACTOR, child_n, j, Point, depth + 1, s + 1);
+        make<pass>(newMatrix, vec, child_length, radius * TREE_RADIUS_FACTOR, child_n, j, Point, depth + 1, s + 1, &fork);
     }
 }
 
-template void CTolvo::make<Pass::Count>(CMatrix, CVector, float, float, int, int, CVector*, int, int);
-template void CTolvo::make<Pass::Fill>(CMatrix, CVector, float, float, int, int, CVector*, int, int);
+template void CTolvo::make<Pass::Count>(CMatrix, CVector, float, float, int, int, CVector*, int, int, const Junction*);
+template void CTolvo::make<Pass::Fill>(CMatrix, CVector, float, float, int, int, CVector*, int, int, const Junction*);

@@ -53,6 +53,14 @@ void ring_points(CVector* out, int n, float taper, float radius, float jx, float
     }
 }
 
+CVector ring_offset(int n, int i, float r, const CMatrix& matrix)
+{
+    if (n < 1 || n > kMaxSides || i < 0 || i >= n) return CVector();
+    CVector p(unit_rings().c[n][i] * r, 0.0f, unit_rings().s[n][i] * r);
+    p.mult_matrix(matrix);
+    return p;
+}
+
 namespace {
 
 // cos_f and sin_f of the angle last asked for, told apart by its bits (so that -0 and NaN
@@ -114,13 +122,24 @@ void droop(CMatrix& matrix, float gravity)
     matrix.rotiere(0.0f, -phi);
 }
 
-void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, int s, int S)
+void segment_v(int s, int S, float& vb, float& vt)
 {
-    const float du = std::clamp(2.0f / static_cast<float>(n), 0.0f, 1.0f);
     const float f = 1.0f / static_cast<float>(S);
     const int level_step = s % S;
-    const float vb = std::clamp(1.0f - f * static_cast<float>(level_step), 0.0f, 1.0f);
-    const float vt = std::clamp(1.0f - f * static_cast<float>(level_step + 1), 0.0f, 1.0f);
+    vb = std::clamp(1.0f - f * static_cast<float>(level_step), 0.0f, 1.0f);
+    vt = std::clamp(1.0f - f * static_cast<float>(level_step + 1), 0.0f, 1.0f);
+}
+
+void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, int s, int S)
+{
+    float vb, vt;
+    segment_v(s, S, vb, vt);
+    write_band(polygons, uvw, selection, P, Q, n, vb, vt);
+}
+
+void write_band(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, float vb, float vt)
+{
+    const float du = std::clamp(2.0f / static_cast<float>(n), 0.0f, 1.0f);
     for (int l = 0; l < n; ++l) {
         const int a = P - n + l;
         const int d = l < n - 1 ? P - n + l + 1 : P - n;

@@ -25,6 +25,13 @@ private:
 void ring_points(CVector* out, int n, float taper, float radius, float jx, float y, float jz, const CMatrix& matrix,
                  const CVector& pos);
 
+// The vertex i of the ring ring_points makes with taper x radius = r and no jitter, as an offset
+// from the ring's centre: (cos(alpha i) * r, 0, sin(alpha i) * r) x matrix.
+CVector ring_offset(int n, int i, float r, const CMatrix& matrix);
+
+// The point a share t of the way from p to q.
+inline CVector between(const CVector& p, const CVector& q, float t) { return p + (q - p) * t; }
+
 // matrix.rotiere_x(ax), then matrix.rotiere_z(az). Every segment of a tree (or of the roots)
 // turns by the same two angles, so their cosines and sines are kept from the call before.
 void bend(CMatrix& matrix, float ax, float az);
@@ -39,6 +46,14 @@ float heading(const CVector& v);
 // The n quads between the ring ending at point P and the ring emitted next, as polygons
 // Q ... Q + n - 1, each selected and given its texture coordinates for segment s of S per level.
 void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, int s, int S);
+
+// The texture's v at the bottom (vb) and the top (vt) of segment s of S per level: 1 at the
+// bottom of every level, 0 at its top.
+void segment_v(int s, int S, float& vb, float& vt);
+
+// The quads of write_quads for a band of a segment whose v runs from vb at its lower ring to vt
+// at its upper one; write_quads writes a whole segment as one band.
+void write_band(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, float vb, float vt);
 
 // Sides of a child ring: (taper * radius * sides) * 4 / base_radius, truncated, at most `sides`
 // and at least 3; 3 also when the quotient is not a finite number.
