@@ -68,7 +68,7 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
         rings.upper = Point;
         rings.base = pos;
         rings.top = vec;
-        if (shaping == Shaping::Collar) shape_collar(rings, taper[s] * radius, length / static_cast<float>(S), *junction);
+        if (shaping == Shaping::Collar) shape_collar(rings, n, taper[s] * radius, length / static_cast<float>(S), *junction);
         else if (shaping == Shaping::Flare) shape_flare(rings, climb[s], climb[s + 1], whole);
     }
 

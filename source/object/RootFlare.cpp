@@ -60,8 +60,8 @@ void shape_flare(SegmentRings& shape, float climb_bottom, float climb_top, bool 
     shape.along[0] = 0.0f;
     shape.swell[0] = flare_swell(climb_bottom);
     for (int k = 1; k <= n; ++k) {
-        shape.along[k] = ends_here ? below * static_cast<float>(k) / static_cast<float>(n)
-                                   : static_cast<float>(k) / static_cast<float>(n + 1);
+        shape.along[k] =
+            ends_here ? below * static_cast<float>(k) / static_cast<float>(n) : static_cast<float>(k) / static_cast<float>(n + 1);
         shape.swell[k] = ends_here && k == n ? 0.0f : flare_swell(climb_bottom + rise * shape.along[k]);
     }
     shape.along[n + 1] = 1.0f;

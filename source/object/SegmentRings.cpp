@@ -43,15 +43,7 @@ float lobe_share(int lobes, int n, int i)
 
 void SegmentRings::write_ring(Vector* out, int n, int k) const
 {
-    if (k == 0 && sunk) {
-        // The ring's offsets with their part along the parent's axis taken away: each vertex
-        // keeps its distance from that axis and lies in the plane of the parent's ring.
-        for (int i = 0; i < n; ++i) {
-            const CVector o = ring_offset(n, i, sunk_radius, base_frame);
-            out[i] = to_host_vector(base + (o - parent_axis * o.dot(parent_axis)));
-        }
-        return;
-    }
+    if (collar && k <= added) return write_collar_ring(*this, out, n, k);
     const bool first = k == 0;
     const bool last = k == added + 1;
     const CVector centre = first ? base : last ? top : between(base, top, along[k]);

@@ -43,13 +43,19 @@ struct SegmentRings {
     float swell[kMostAddedRings + 2] = {};
     // 0: every ring widens evenly all round; otherwise its widening gathers into this many lobes.
     int lobes = 0;
-    // The collar's bottom ring, in place of the plain one: a ring of `sunk_radius` in the
-    // branch's frame at its base, `base_frame`, laid into the plane across `parent_axis` (the
-    // plane of the parent's ring the branch starts in).
-    bool sunk = false;
+    // A collar's (Collar.h), which writes its bottom ring and the rings it adds itself: the
+    // branch's frame at its base; the parent's axis and the inner radius of its ring there (the
+    // distance from the axis to the middle of its sides); the radius of the bottom ring laid
+    // into the parent's; how far the collar reaches up the segment from where the branch leaves
+    // the parent, as a share of it; and how far its foot spreads over the parent, in the
+    // branch's radius.
+    bool collar = false;
     CMatrix base_frame;
     CVector parent_axis;
+    float parent_inner = 0.0f;
     float sunk_radius = 0.0f;
+    float reach = 0.0f;
+    float spread = 0.0f;
 
     // Ring k of n vertices into out.
     void write_ring(Vector* out, int n, int k) const;

@@ -185,20 +185,33 @@ INSTANTIATE_TEST_SUITE_P(
     Forks, Collar,
     ::testing::Values(ForkCase{"init", {}, false},
                       ForkCase{"children_wider_than_parents", {{P::TREE_RADIUS_FACTOR, TvReal(1.3)}}, true},
-                      ForkCase{"not_continuous", {{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 5}, {P::TREE_SEGMENTS, 3}}, false},
+                      ForkCase{
+                          "not_continuous", {{P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 5}, {P::TREE_SEGMENTS, 3}}, false},
                       ForkCase{"five_sides_and_much_jitter", {{P::TREE_SIDES, 5}, {P::TREE_JITTER, TvReal(1)}}, false},
                       ForkCase{"branches_pointing_back", {{P::TREE_BRANCH_ANGLE, TvReal(2.2)}, {P::TREE_LEVELS, 3}}, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A trunk of one segment with one child branch of one segment, straight and without jitter: the
-// child's plain rings are its base ring of radius r and its tip, so that its collar's ring k of
-// kCollarRings, a share t of the way up, has the radius r (1 - t) (1 + TREE_COLLAR (1 - k / K)^2).
-TEST(CollarRings, WidenTheBranchByTheStatedAmountUpToTheStatedLength)
+// The distance of p from the line through `from` along the unit vector `along`, and how far
+// along that line it lies.
+struct AxisPlace {
+    double across, along;
+};
+AxisPlace PlaceOn(const Point3& p, const Point3& from, const Point3& along)
+{
+    const Point3 v = Minus(p, from);
+    const double h = Dot(v, along);
+    return {Length(Minus(v, {h * along[0], h * along[1], h * along[2]})), h};
+}
+
+// A straight trunk of two levels of one segment, with one straight branch of one segment that
+// runs from its base ring of radius r to its tip: its plain radius falls linearly, so that each
+// ring of the collar can be held to the plain branch it lies on.
+TEST(CollarRings, SpreadTheFootOverTheParentAndEaseBackToTheBranchOverTheStatedLength)
 {
     const Params tree = {{P::TREE_LEVELS, 2}, {P::TREE_SEGMENTS, 1}, {P::TREE_BRANCHES, 1}, {P::TREE_SIDES, 16}};
     struct Case {
         double strength, length;
-    } cases[] = {{0.5, 2}, {1, 0.5}, {0.25, 10}};
+    } cases[] = {{0.5, 2}, {1, 0.5}, {0.25, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "collar " << c.strength << ", length " << c.length);
         Grown g = Grow(With(tree, {{P::TREE_COLLAR, TvReal(c.strength)}, {P::TREE_COLLAR_LENGTH, TvReal(c.length)}}));
@@ -210,14 +223,28 @@ TEST(CollarRings, WidenTheBranchByTheStatedAmountUpToTheStatedLength)
         ASSERT_EQ(child.rings.size(), static_cast<size_t>(kCollarRings + 2)) << "the base ring, the collar's and the tip";
 
         const double r = Tolvo.taper[1] * Tolvo.TREE_RADIUS_FACTOR;
-        const double segment = Tolvo.TREE_LENGTH * Tolvo.TREE_RADIUS_FACTOR * Tolvo.TREE_LENGTH_FACTOR;
-        const double reach = std::min(c.length * r / segment, 0.9);
-        for (int k = 1; k <= kCollarRings; ++k) {
-            const double u = static_cast<double>(k) / kCollarRings;
-            const double t = reach * u;
-            const host::engine::Ring& ring = rings.rings[static_cast<size_t>(child.rings[static_cast<size_t>(k)])];
-            EXPECT_NEAR(ring.radius, r * (1 - t) * (1 + c.strength * (1 - u) * (1 - u)), 1e-4 * r) << "ring " << k;
-            EXPECT_NEAR(ring.along, t * segment, 1e-4 * segment) << "ring " << k;
+        const double inner = Tolvo.taper[1] * std::cos(kPi / 16);
+        const Point3 base = rings.rings[static_cast<size_t>(child.rings.front())].centre;
+        const Point3 tip = rings.rings[static_cast<size_t>(child.rings.back())].centre;
+        const double length = Length(Minus(tip, base));
+        const Point3 up = Minus(tip, base);
+        const Point3 along = {up[0] / length, up[1] / length, up[2] / length};
+        auto ring = [&](int k) { return RingPoints(rings, points, child.rings[static_cast<size_t>(k)]); };
+        const std::vector<Point3> feet = ring(1), middle = ring(2), end = ring(kCollarRings);
+        ASSERT_EQ(feet.size(), 16u);
+        for (size_t i = 0; i < feet.size(); ++i) {
+            SCOPED_TRACE(i);
+            // The foot on the parent, a straight trunk up the y axis, and wider than the branch.
+            const AxisPlace foot = PlaceOn(feet[i], base, along);
+            EXPECT_NEAR(std::hypot(feet[i][0], feet[i][2]), inner, 1e-4 * r);
+            EXPECT_GT(foot.across, r * (1 - foot.along / length) * (1 + 0.1 * c.strength));
+            // The ring between widened by a quarter of the collar, the last on the plain branch,
+            // half the collar's length apart.
+            const AxisPlace mid = PlaceOn(middle[i], base, along);
+            const AxisPlace last = PlaceOn(end[i], base, along);
+            EXPECT_NEAR(mid.across, r * (1 - mid.along / length) * (1 + c.strength / 4), 1e-4 * r);
+            EXPECT_NEAR(last.across, r * (1 - last.along / length), 1e-4 * r);
+            EXPECT_NEAR(last.along - mid.along, c.length * r / 2, 1e-4 * r);
         }
     }
 }
