@@ -252,15 +252,26 @@ TEST(CollarRings, SpreadTheFootOverTheParentAndEaseBackToTheBranchOverTheStatedL
 // ---------------------------------------------------------------------------------------------
 // The root flare
 
-class RootFlare : public ::testing::TestWithParam<int> {};
+struct FlareCase {
+    const char* name;
+    int lobes;
+    double height;
+    int flared_segments; // trunk segments that start below the height
+};
 
-// The Init tree: four segments of 28.75 a level, a trunk of 16 sides and radius 10, jitter and
-// bends. A flare 40 high covers its first two segments.
+void PrintTo(const FlareCase& c, std::ostream* os) { *os << c.name; }
+
+class RootFlare : public ::testing::TestWithParam<FlareCase> {};
+
+// The Init tree: a first level of four segments of 28.75, a trunk of 16 sides and radius 10,
+// jitter and bends, and its first branches 115 up.
 TEST_P(RootFlare, WidensTheBaseByTheStatedAmountAndLeavesTheTreeAboveItsHeightAsItWas)
 {
-    const int lobes = GetParam();
+    const int lobes = GetParam().lobes;
+    const double height = GetParam().height;
     constexpr double kStrength = 0.75;
-    const Params flare = {{P::TREE_FLARE, TvReal(kStrength)}, {P::TREE_FLARE_HEIGHT, TvReal(40)}, {P::TREE_FLARE_LOBES, lobes}};
+    const Params flare = {
+        {P::TREE_FLARE, TvReal(kStrength)}, {P::TREE_FLARE_HEIGHT, TvReal(height)}, {P::TREE_FLARE_LOBES, lobes}};
     Grown plain = Grow({}, nullptr, true);
     Grown flared = Grow(flare, nullptr, true);
     ASSERT_NE(plain.wood, nullptr);
@@ -282,10 +293,11 @@ TEST_P(RootFlare, WidensTheBaseByTheStatedAmountAndLeavesTheTreeAboveItsHeightAs
     }
 
     // The trunk's rings below the flare's height each gained kFlareRings rings above them; from
-    // the first ring at or above that height on, the wood is the plain tree's, shifted by them.
+    // the first ring at or above that height on, the wood is the plain tree's, shifted by them:
+    // the rest of the trunk, and then every branch, also those that start below the height.
     int flared_segments = 0;
-    while (Tolvo.climb[flared_segments] < 40.0f) ++flared_segments;
-    ASSERT_EQ(flared_segments, 2);
+    while (Tolvo.climb[flared_segments] < height) ++flared_segments;
+    ASSERT_EQ(flared_segments, GetParam().flared_segments);
     const size_t first_kept = static_cast<size_t>(flared_segments * n);
     const size_t shift = static_cast<size_t>(flared_segments * kFlareRings * n);
     const auto& before = plain.wood->points();
@@ -296,6 +308,9 @@ TEST_P(RootFlare, WidensTheBaseByTheStatedAmountAndLeavesTheTreeAboveItsHeightAs
     for (size_t i = first_kept; i < before.size(); ++i)
         differing += before[i].x != after[i + shift].x || before[i].y != after[i + shift].y || before[i].z != after[i + shift].z;
     EXPECT_EQ(differing, 0u) << "points above the flare moved";
+    ASSERT_NE(plain.leaves, nullptr);
+    ASSERT_NE(flared.leaves, nullptr);
+    EXPECT_EQ(Digest(flared.leaves), Digest(plain.leaves)) << "the leaves moved";
     const auto& quads_before = plain.wood->polygons();
     const auto& quads_after = flared.wood->polygons();
     const auto& uv_before = tolvo_test::UVWOf(*plain.wood)->quads();
@@ -313,7 +328,7 @@ TEST_P(RootFlare, WidensTheBaseByTheStatedAmountAndLeavesTheTreeAboveItsHeightAs
     // point's distance from the ring's centre grows by the same share (with lobes the centre
     // itself moves, as the ring's jitter offset is widened unevenly).
     if (lobes != 0) return;
-    const double swell = kStrength * std::pow(1 - Tolvo.climb[1] / 40.0, 2);
+    const double swell = kStrength * std::pow(1 - Tolvo.climb[1] / height, 2);
     const size_t ring_one = static_cast<size_t>((1 + kFlareRings) * n);
     for (int i = 0; i < n; ++i) {
         TvVector plain_centre{0, 0, 0}, flared_centre{0, 0, 0};
@@ -327,8 +342,10 @@ TEST_P(RootFlare, WidensTheBaseByTheStatedAmountAndLeavesTheTreeAboveItsHeightAs
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lobes, RootFlare, ::testing::Values(0, 4),
-                         [](const auto& test) { return test.param == 0 ? std::string("Round") : std::string("FourLobes"); });
+INSTANTIATE_TEST_SUITE_P(Flares, RootFlare,
+                         ::testing::Values(FlareCase{"round", 0, 40, 2}, FlareCase{"four_lobes", 4, 40, 2},
+                                           FlareCase{"above_the_first_branches", 0, 150, 6}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 
