@@ -9,6 +9,90 @@
 #include "Tolvo.h"
 #include "Trig.h"
 
+namespace {
+
+// What shapes a segment: nothing, the collar of a branch's first segment, or the root flare of
+// a trunk segment below the flare's height.
+enum class Shaping { None, Collar, Flare };
+
+// The shaping of segment s of a branch at `depth`; `first`: the branch's first segment, where
+// it leaves its parent. `whole`: the segment emits its bottom ring and its quads, which added
+// rings go between. Decided from the parameters and the indices alone, so that both passes
+// agree.
+Shaping shaping_of(bool first, int depth, int s, bool whole)
+{
+    if (first && whole && collar_on()) return Shaping::Collar;
+    // The trunk's rings below the flare's height widen whether or not the segment has quads, so
+    // that every ring of the trunk lies on one surface.
+    if (depth == 0 && flare_reaches(Tolvo.climb[s])) return Shaping::Flare;
+    return Shaping::None;
+}
+
+// Rings a shaping adds between the bottom and the upper ring of a segment: none when the
+// segment is not whole.
+int added_rings(Shaping shaping, bool whole)
+{
+    if (!whole || shaping == Shaping::None) return 0;
+    return shaping == Shaping::Collar ? kCollarRings : kFlareRings;
+}
+
+// What the recursion knows of a segment when it writes its wood.
+struct SegmentPlace {
+    const CVector* bottom; // its plain rings, and their centres on the branch's axis
+    const CVector* upper;
+    CVector base;
+    CVector top;
+    int n, s, S;
+    float base_radius; // of the bottom ring
+    float length;      // of the segment
+    bool bottom_ring, has_quads, ends_branch;
+};
+
+// The wood of a segment that a collar or a root flare shapes, into the tree's mesh at its
+// counters: as a plain segment's, with the rings it adds and a band of quads below each. Kept
+// out of the recursion, so that the plain segments' calls need no room for its rings.
+template <Pass pass>
+[[gnu::noinline]] void write_shaped_segment(CTolvo& tree, Shaping shaping, const SegmentPlace& at, const Junction* junction)
+{
+    const int n = at.n;
+    const bool whole = at.bottom_ring && at.has_quads;
+    const int added = added_rings(shaping, whole);
+    SegmentRings rings(at.bottom, at.upper, at.base, at.top);
+    if constexpr (pass == Pass::Fill) {
+        if (shaping == Shaping::Collar) shape_collar(rings, n, at.base_radius, at.length, *junction);
+        else shape_flare(rings, tree.climb[at.s], tree.climb[at.s + 1], whole);
+    }
+
+    if (at.bottom_ring) {
+        if constexpr (pass == Pass::Fill) rings.write_ring(tree.points + tree.n_points, n, 0);
+        tree.n_points += n;
+    }
+    if (!at.has_quads) return;
+    // As for plain segments: no quads whose bottom ring would lie before the first point.
+    if (tree.n_points >= n) {
+        float vb = 0.0f;
+        float vt = 0.0f;
+        if constexpr (pass == Pass::Fill) segment_v(at.s, at.S, vb, vt);
+        // Each added ring with the band below it, then the band up to the upper ring, which the
+        // next segment or the closing ring emits.
+        for (int k = 1; k <= added + 1; ++k) {
+            if constexpr (pass == Pass::Fill)
+                write_band(tree.polygons, GetUVWData(tree.uvw_tag), tree.selection, tree.n_points, tree.n_polygons, n,
+                           rings.v_at(k - 1, vb, vt), rings.v_at(k, vb, vt));
+            tree.n_polygons += n;
+            if (k > added) break;
+            if constexpr (pass == Pass::Fill) rings.write_ring(tree.points + tree.n_points, n, k);
+            tree.n_points += n;
+        }
+    }
+    if (at.ends_branch) {
+        if constexpr (pass == Pass::Fill) rings.write_ring(tree.points + tree.n_points, n, added + 1);
+        tree.n_points += n;
+    }
+}
+
+} // namespace
+
 template <Pass pass>
 void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring, int depth,
                   int segment, const Junction* junction)
@@ -30,12 +114,10 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
     RingRoom<kMaxSides> upper;
     CVector* const Point = upper.ring();
     CVector vec;
-    SegmentRings rings;
     float jx = 0.0f;
     float jz = 0.0f;
     if constexpr (pass == Pass::Fill) {
         if (branch != 0) ring_points(ring, n, taper[s], radius, 0.0f, 0.0f, 0.0f, matrix, pos);
-        rings.base_frame = matrix;
 
         bend(matrix, TREE_BEND_X / static_cast<float>(N), TREE_BEND_Z / static_cast<float>(N));
         if (TREE_GRAVITY != 0.0f) droop(matrix, TREE_GRAVITY);
@@ -60,49 +142,32 @@ void CTolvo::make(CMatrix matrix, CVector pos, float length, float radius, int s
     // it is itself. A collar or a root flare reshapes its rings and adds rings between them.
     const bool bottom_ring = s == 0 || taper[s - 1] * radius >= TREE_MIN_RADIUS;
     const bool has_quads = taper[s] * radius >= TREE_MIN_RADIUS;
-    const bool whole = bottom_ring && has_quads;
-    const Shaping shaping = shaping_of(junction != nullptr, depth, s, whole);
-    const int added = added_rings(shaping, whole);
-    if constexpr (pass == Pass::Fill) {
-        rings.bottom = ring;
-        rings.upper = Point;
-        rings.base = pos;
-        rings.top = vec;
-        if (shaping == Shaping::Collar) shape_collar(rings, n, taper[s] * radius, length / static_cast<float>(S), *junction);
-        else if (shaping == Shaping::Flare) shape_flare(rings, climb[s], climb[s + 1], whole);
-    }
+    const Shaping shaping = shaping_of(junction != nullptr, depth, s, bottom_ring && has_quads);
+    if (shaping != Shaping::None) {
+        write_shaped_segment<pass>(*this, shaping,
+                                   SegmentPlace{ring, Point, pos, vec, n, s, S, taper[s] * radius, length / static_cast<float>(S),
+                                                bottom_ring, has_quads, ends_branch},
+                                   junction);
+    } else {
+        if (bottom_ring) {
+            if constexpr (pass == Pass::Fill)
+                for (int i = 0; i < n; ++i) points[n_points + i] = to_host_vector(ring[i]);
+            n_points += n;
+        }
 
-    if (bottom_ring) {
-        if constexpr (pass == Pass::Fill) rings.write_ring(points + n_points, n, 0);
-        n_points += n;
-    }
-
-    if (has_quads) {
-        // Quads need the n points of their bottom ring before them; with fewer points so far
-        // (a ring that was never emitted anywhere) their indices would fall below zero.
-        if (n_points >= n) {
-            float vb = 0.0f;
-            float vt = 0.0f;
-            if constexpr (pass == Pass::Fill) segment_v(s, S, vb, vt);
-            // The band of quads below ring k.
-            auto band = [&](int k) {
+        if (has_quads) {
+            // Quads need the n points of their bottom ring before them; with fewer points so far
+            // (a ring that was never emitted anywhere) their indices would fall below zero.
+            if (n_points >= n) {
                 if constexpr (pass == Pass::Fill)
-                    write_band(polygons, GetUVWData(uvw_tag), selection, n_points, n_polygons, n, rings.v_at(k - 1, vb, vt),
-                               rings.v_at(k, vb, vt));
+                    write_quads(polygons, GetUVWData(uvw_tag), selection, n_points, n_polygons, n, s, S);
                 n_polygons += n;
-            };
-            // Each added ring with the band below it, then the band up to the upper ring, which
-            // the next segment or the closing ring emits.
-            for (int k = 1; k <= added; ++k) {
-                band(k);
-                if constexpr (pass == Pass::Fill) rings.write_ring(points + n_points, n, k);
+            }
+            if (ends_branch) {
+                if constexpr (pass == Pass::Fill)
+                    for (int i = 0; i < n; ++i) points[n_points + i] = to_host_vector(Point[i]);
                 n_points += n;
             }
-            band(added + 1);
-        }
-        if (ends_branch) {
-            if constexpr (pass == Pass::Fill) rings.write_ring(points + n_points, n, added + 1);
-            n_points += n;
         }
     }
 

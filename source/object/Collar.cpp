@@ -91,8 +91,6 @@ CVector foot(const SegmentRings& r, int i, float exit)
 
 } // namespace
 
-bool collar_on() { return collar_strength() > 0.0f; }
-
 float inner_radius(const Junction& junction)
 {
     if (junction.sides < 3) return 0.0f;
@@ -114,7 +112,8 @@ void shape_collar(SegmentRings& rings, int sides, float base_radius, float segme
     // The first ring as wide as the collar asks, but no wider than the parent hides.
     const float wide = base_radius * (1.0f + strength);
     const float hidden = kHiddenShare * rings.parent_inner;
-    rings.sunk_radius = wide < hidden ? (wide > 0.0f ? wide : 0.0f) : hidden;
+    const float sunk = wide < hidden ? (wide > 0.0f ? wide : 0.0f) : hidden;
+    rings.sunk_share = base_radius > 0.0f ? sunk / base_radius : 0.0f;
 
     // The widening eases from the foot to 0 at the collar's end with the square of the share of
     // the collar still to go. Each ring's share of the segment, for the texture's v, is its
@@ -135,10 +134,11 @@ void shape_collar(SegmentRings& rings, int sides, float base_radius, float segme
 void write_collar_ring(const SegmentRings& r, Vector* out, int n, int k)
 {
     if (k == 0) {
-        // The ring's offsets with their part along the parent's axis taken away: each vertex
-        // keeps its distance from that axis and lies in the plane of the parent's ring.
+        // The plain ring's offsets from its centre, scaled, with their part along the parent's
+        // axis taken away: each vertex keeps its distance from that axis and lies in the plane
+        // of the parent's ring.
         for (int i = 0; i < n; ++i)
-            out[i] = to_host_vector(r.base + across(ring_offset(n, i, r.sunk_radius, r.base_frame), r.parent_axis));
+            out[i] = to_host_vector(r.base + across((r.bottom[i] - r.base) * r.sunk_share, r.parent_axis));
         return;
     }
     for (int i = 0; i < n; ++i) {

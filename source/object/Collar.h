@@ -35,17 +35,13 @@ static_assert(kCollarRings <= kMostAddedRings);
 // rounding never lets the ring touch the parent's surface.
 constexpr float kHiddenShare = 0.95f;
 
-// Whether the branches of this build grow collars.
-bool collar_on();
-
 // The inner radius of the parent's ring at `junction`: from its axis to the middle of its sides;
 // 0 for a ring of fewer than 3 vertices.
 float inner_radius(const Junction& junction);
 
-// Shapes `rings`, a branch's first segment with its plain rings of `sides` vertices, their
-// centres and its frame at the base set, into its collar: `base_radius` is the radius of its
-// plain bottom ring, `segment_length` the segment's length, `junction` where the branch leaves
-// its parent.
+// Shapes `rings`, a branch's first segment with plain rings of `sides` vertices, into its collar:
+// `base_radius` is the radius of its plain bottom ring, `segment_length` the segment's length,
+// `junction` where the branch leaves its parent.
 void shape_collar(SegmentRings& rings, int sides, float base_radius, float segment_length, const Junction& junction);
 
 // Ring k of n vertices of a collared segment, 0 its bottom ring to kCollarRings the collar's

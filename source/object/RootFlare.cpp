@@ -34,10 +34,6 @@ int flare_lobes()
 
 } // namespace
 
-bool flare_on() { return flare_strength() > 0.0f && flare_height() > 0.0f; }
-
-bool flare_reaches(float height) { return flare_on() && height < flare_height(); }
-
 float flare_swell(float height)
 {
     if (!flare_reaches(height)) return 0.0f;

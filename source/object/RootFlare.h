@@ -15,19 +15,14 @@
 constexpr int kFlareRings = 6;
 static_assert(kFlareRings <= kMostAddedRings);
 
-// Whether the trunk flares in this build, and whether the flare reaches above `height`, a
-// length climbed along the trunk.
-bool flare_on();
-bool flare_reaches(float height);
-
 // How much a trunk ring at `height` widens: TREE_FLARE at the ground, falling with the square of
 // the share of the flare's height still to climb, 0 from the flare's height on.
 float flare_swell(float height);
 
-// Shapes `shape`, a trunk segment with its plain rings and their centres set, into its part of
-// the flare: `climb_bottom` and `climb_top` are the lengths climbed along the trunk to its bottom
-// and its top. `whole`: the segment emits its bottom ring and its quads, and gains the flare's
-// rings; otherwise only its rings widen.
-void shape_flare(SegmentRings& shape, float climb_bottom, float climb_top, bool whole);
+// Shapes `rings`, a trunk segment with its plain rings, into its part of the flare: `climb_bottom`
+// and `climb_top` are the lengths climbed along the trunk to its bottom and its top. `whole`: the
+// segment emits its bottom ring and its quads, and gains the flare's rings; otherwise only its
+// rings widen.
+void shape_flare(SegmentRings& rings, float climb_bottom, float climb_top, bool whole);
 
 #endif

@@ -53,14 +53,6 @@ void ring_points(CVector* out, int n, float taper, float radius, float jx, float
     }
 }
 
-CVector ring_offset(int n, int i, float r, const CMatrix& matrix)
-{
-    if (n < 1 || n > kMaxSides || i < 0 || i >= n) return CVector();
-    CVector p(unit_rings().c[n][i] * r, 0.0f, unit_rings().s[n][i] * r);
-    p.mult_matrix(matrix);
-    return p;
-}
-
 namespace {
 
 // cos_f and sin_f of the angle last asked for, told apart by its bits (so that -0 and NaN
@@ -120,14 +112,6 @@ void droop(CMatrix& matrix, float gravity)
     matrix.rotiere(0.0f, phi);
     matrix.rotiere_x(to_float(-kPi / 2.0 * h * gravity));
     matrix.rotiere(0.0f, -phi);
-}
-
-void segment_v(int s, int S, float& vb, float& vt)
-{
-    const float f = 1.0f / static_cast<float>(S);
-    const int level_step = s % S;
-    vb = std::clamp(1.0f - f * static_cast<float>(level_step), 0.0f, 1.0f);
-    vt = std::clamp(1.0f - f * static_cast<float>(level_step + 1), 0.0f, 1.0f);
 }
 
 void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, int s, int S)

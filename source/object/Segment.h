@@ -2,6 +2,7 @@
 #ifndef TOLVO_SEGMENT_H
 #define TOLVO_SEGMENT_H
 
+#include <algorithm>
 #include <new>
 
 #include "CMatrix.h"
@@ -25,10 +26,6 @@ private:
 void ring_points(CVector* out, int n, float taper, float radius, float jx, float y, float jz, const CMatrix& matrix,
                  const CVector& pos);
 
-// The vertex i of the ring ring_points makes with taper x radius = r and no jitter, as an offset
-// from the ring's centre: (cos(alpha i) * r, 0, sin(alpha i) * r) x matrix.
-CVector ring_offset(int n, int i, float r, const CMatrix& matrix);
-
 // The point a share t of the way from p to q.
 inline CVector between(const CVector& p, const CVector& q, float t) { return p + (q - p) * t; }
 
@@ -49,7 +46,13 @@ void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, in
 
 // The texture's v at the bottom (vb) and the top (vt) of segment s of S per level: 1 at the
 // bottom of every level, 0 at its top.
-void segment_v(int s, int S, float& vb, float& vt);
+inline void segment_v(int s, int S, float& vb, float& vt)
+{
+    const float f = 1.0f / static_cast<float>(S);
+    const int level_step = s % S;
+    vb = std::clamp(1.0f - f * static_cast<float>(level_step), 0.0f, 1.0f);
+    vt = std::clamp(1.0f - f * static_cast<float>(level_step + 1), 0.0f, 1.0f);
+}
 
 // The quads of write_quads for a band of a segment whose v runs from vb at its lower ring to vt
 // at its upper one; write_quads writes a whole segment as one band.

@@ -1,30 +1,10 @@
 #include "SegmentRings.h"
 
 #include "Collar.h"
-#include "RootFlare.h"
 #include "Segment.h"
 #include "ToFloat.h"
 #include "Tolvo.h"
 #include "Trig.h"
-
-Shaping shaping_of(bool first, int depth, int s, bool whole)
-{
-    if (first && whole && collar_on()) return Shaping::Collar;
-    // The trunk's rings below the flare's height widen whether or not the segment has quads, so
-    // that every ring of the trunk lies on one surface.
-    if (depth == 0 && flare_reaches(Tolvo.climb[s])) return Shaping::Flare;
-    return Shaping::None;
-}
-
-int added_rings(Shaping shaping, bool whole)
-{
-    if (!whole) return 0;
-    switch (shaping) {
-    case Shaping::Collar: return kCollarRings;
-    case Shaping::Flare: return kFlareRings;
-    default: return 0;
-    }
-}
 
 namespace {
 
@@ -46,6 +26,12 @@ void SegmentRings::write_ring(Vector* out, int n, int k) const
     if (collar && k <= added) return write_collar_ring(*this, out, n, k);
     const bool first = k == 0;
     const bool last = k == added + 1;
+    if ((first || last) && swell[k] == 0.0f) {
+        // A plain ring, as most are: its points as the recursion made them.
+        const CVector* plain = first ? bottom : upper;
+        for (int i = 0; i < n; ++i) out[i] = to_host_vector(plain[i]);
+        return;
+    }
     const CVector centre = first ? base : last ? top : between(base, top, along[k]);
     for (int i = 0; i < n; ++i) {
         const CVector q = first ? bottom[i] : last ? upper[i] : between(bottom[i], upper[i], along[k]);

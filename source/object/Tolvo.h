@@ -172,6 +172,34 @@ inline bool roots_enabled()
 #endif
 }
 
+// Whether the branches grow collars (Collar.h) in this build, whether the trunk has a root flare
+// (RootFlare.h), and whether that reaches above `height`, a length climbed along the trunk.
+inline bool collar_on()
+{
+#if TOLVO_EDITION != 120
+    return Loose.TREE_COLLAR > 0.0f;
+#else
+    return false;
+#endif
+}
+inline bool flare_on()
+{
+#if TOLVO_EDITION != 120
+    return Loose.TREE_FLARE > 0.0f && Loose.TREE_FLARE_HEIGHT > 0.0f;
+#else
+    return false;
+#endif
+}
+inline bool flare_reaches(float height)
+{
+#if TOLVO_EDITION != 120
+    return flare_on() && height < Loose.TREE_FLARE_HEIGHT;
+#else
+    (void)height;
+    return false;
+#endif
+}
+
 // The wood's points and polygons: the tree's, and the roots' behind them.
 inline int wood_points()
 {
