@@ -27,7 +27,7 @@ void SegmentRings::write_ring(Vector* out, int n, int k) const
     const bool first = k == 0;
     const bool last = k == added + 1;
     if ((first || last) && swell[k] == 0.0f) {
-        // A plain ring, as most are: its points as the recursion made them.
+        // The plain ring: its points as the recursion made them.
         const CVector* plain = first ? bottom : upper;
         for (int i = 0; i < n; ++i) out[i] = to_host_vector(plain[i]);
         return;

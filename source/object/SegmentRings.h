@@ -1,9 +1,9 @@
-// The rings of one segment of the wood as the branch recursion writes them: its bottom ring, the
-// rings a collar (Collar.h) or a root flare (RootFlare.h) adds above it, and its upper ring, with
-// a band of quads below each ring but the bottom one. A plain segment has no added ring and
-// writes its two rings as the recursion made them. A shaped one may move its bottom ring, and
-// lays each added ring a share of the way up the segment, between the plain rings, widened about
-// the branch's axis by a share of its own.
+// The rings of a segment of the wood that a collar (Collar.h) or a root flare (RootFlare.h)
+// shapes: its bottom ring, the rings the shaping adds above it, and its upper ring, each with a
+// band of quads below it but the bottom one. Each ring lies a share of the way up the segment,
+// between the plain rings, and is widened about the branch's axis by a share of its own; a ring
+// not widened is the plain one, point for point. The branch recursion writes plain segments
+// itself.
 #ifndef TOLVO_SEGMENTRINGS_H
 #define TOLVO_SEGMENTRINGS_H
 

@@ -1,7 +1,8 @@
 // The collar and the root flare, options of our own: off they grow the tree as it always was;
-// on, a branch's first ring lies hidden in its parent and its collar widens it by the stated
-// amount, and the trunk's base widens by the stated amount while the tree above the flare's
-// height stays point for point the plain one.
+// on, a branch's first ring lies hidden in its parent, its collar's foot on the parent and its
+// other rings widen it by the stated amount over the stated length; and the trunk's base widens
+// by the stated amount while the tree above the flare's height stays point for point the plain
+// one.
 #include <gtest/gtest.h>
 
 #include <cmath>
