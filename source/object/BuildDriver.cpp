@@ -12,10 +12,12 @@ namespace {
 // taper[k]: the radius at the bottom of segment index k, falling linearly with the length
 // climbed from R at the base to 0 at the tip; the two entries after the last index are 0.
 // Without segment indices (no levels, or segments of 0 or fewer) only those two are written.
-void fill_taper(float* taper, int L, int S, float H, float f, float R)
+// climb[k], when asked for: that length climbed, up to climb[N] at the tip.
+void fill_taper(float* taper, float* climb, int L, int S, float H, float f, float R)
 {
     if (L <= 0 || S <= 0) {
         taper[0] = taper[1] = 0.0f;
+        if (climb != nullptr) climb[0] = climb[1] = 0.0f;
         return;
     }
     float seg = H / static_cast<float>(S);
@@ -30,6 +32,7 @@ void fill_taper(float* taper, int L, int S, float H, float f, float R)
     for (int j = 0; j < L; ++j) {
         for (int i = 0; i < S; ++i) {
             taper[k] = R - R * (acc / total);
+            if (climb != nullptr) climb[k] = acc;
             acc = acc + seg;
             ++k;
         }
@@ -37,6 +40,7 @@ void fill_taper(float* taper, int L, int S, float H, float f, float R)
     }
     taper[k] = 0.0f;
     taper[k + 1] = 0.0f;
+    if (climb != nullptr) climb[k] = climb[k + 1] = acc;
 }
 
 // Whether levels x segments lies within the taper table, with levels not negative. Segments
@@ -64,7 +68,7 @@ template <Pass pass>
 void grow(const BuildStart& start)
 {
     CVector* const ring = const_cast<CVector*>(start.Point);
-    Tolvo.make<pass>(start.StartMatrix, start.StartPos, Tolvo.TREE_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, ring, 0, 0);
+    Tolvo.make<pass>(start.StartMatrix, start.StartPos, Tolvo.TREE_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, ring, 0, 0, nullptr);
 #if TOLVO_EDITION != 120
     if (roots_enabled())
         TolvoRoots.make<pass>(start.StartMatrix, start.StartPos, TolvoRoots.ROOT_LENGTH, 1.0f, Tolvo.TREE_SIDES, 0, ring, 0, 0);
@@ -157,11 +161,11 @@ bool prepare_build(BuildStart& start)
 {
     if (!records_in_limits()) return false;
     ring_points(start.Point, Tolvo.TREE_SIDES, Tolvo.TREE_RADIUS, 1.0f, 0.0f, 0.0f, 0.0f, start.StartMatrix, start.StartPos);
-    fill_taper(Tolvo.taper, Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS, Tolvo.TREE_LENGTH, Tolvo.TREE_LENGTH_FACTOR,
+    fill_taper(Tolvo.taper, Tolvo.climb, Tolvo.TREE_LEVELS, Tolvo.TREE_SEGMENTS, Tolvo.TREE_LENGTH, Tolvo.TREE_LENGTH_FACTOR,
                Tolvo.TREE_RADIUS);
 #if TOLVO_EDITION != 120
     if (roots_enabled())
-        fill_taper(TolvoRoots.taper, TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS, TolvoRoots.ROOT_LENGTH,
+        fill_taper(TolvoRoots.taper, nullptr, TolvoRoots.ROOT_LEVELS, TolvoRoots.ROOT_SEGMENTS, TolvoRoots.ROOT_LENGTH,
                    TolvoRoots.ROOT_LENGTH_FACTOR, TolvoRoots.ROOT_RADIUS);
 #endif
     return true;

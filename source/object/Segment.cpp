@@ -116,11 +116,14 @@ void droop(CMatrix& matrix, float gravity)
 
 void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, int s, int S)
 {
+    float vb, vt;
+    segment_v(s, S, vb, vt);
+    write_band(polygons, uvw, selection, P, Q, n, vb, vt);
+}
+
+void write_band(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, float vb, float vt)
+{
     const float du = std::clamp(2.0f / static_cast<float>(n), 0.0f, 1.0f);
-    const float f = 1.0f / static_cast<float>(S);
-    const int level_step = s % S;
-    const float vb = std::clamp(1.0f - f * static_cast<float>(level_step), 0.0f, 1.0f);
-    const float vt = std::clamp(1.0f - f * static_cast<float>(level_step + 1), 0.0f, 1.0f);
     for (int l = 0; l < n; ++l) {
         const int a = P - n + l;
         const int d = l < n - 1 ? P - n + l + 1 : P - n;

@@ -2,6 +2,7 @@
 #ifndef TOLVO_SEGMENT_H
 #define TOLVO_SEGMENT_H
 
+#include <algorithm>
 #include <new>
 
 #include "CMatrix.h"
@@ -25,6 +26,9 @@ private:
 void ring_points(CVector* out, int n, float taper, float radius, float jx, float y, float jz, const CMatrix& matrix,
                  const CVector& pos);
 
+// The point a share t of the way from p to q.
+inline CVector between(const CVector& p, const CVector& q, float t) { return p + (q - p) * t; }
+
 // matrix.rotiere_x(ax), then matrix.rotiere_z(az). Every segment of a tree (or of the roots)
 // turns by the same two angles, so their cosines and sines are kept from the call before.
 void bend(CMatrix& matrix, float ax, float az);
@@ -39,6 +43,20 @@ float heading(const CVector& v);
 // The n quads between the ring ending at point P and the ring emitted next, as polygons
 // Q ... Q + n - 1, each selected and given its texture coordinates for segment s of S per level.
 void write_quads(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, int s, int S);
+
+// The texture's v at the bottom (vb) and the top (vt) of segment s of S per level: 1 at the
+// bottom of every level, 0 at its top.
+inline void segment_v(int s, int S, float& vb, float& vt)
+{
+    const float f = 1.0f / static_cast<float>(S);
+    const int level_step = s % S;
+    vb = std::clamp(1.0f - f * static_cast<float>(level_step), 0.0f, 1.0f);
+    vt = std::clamp(1.0f - f * static_cast<float>(level_step + 1), 0.0f, 1.0f);
+}
+
+// The quads of write_quads for a band of a segment whose v runs from vb at its lower ring to vt
+// at its upper one; write_quads writes a whole segment as one band.
+void write_band(HostPolygon* polygons, UVWHandle uvw, BaseSelect* selection, int P, int Q, int n, float vb, float vt);
 
 // Sides of a child ring: (taper * radius * sides) * 4 / base_radius, truncated, at most `sides`
 // and at least 3; 3 also when the quotient is not a finite number.

@@ -42,11 +42,16 @@ constexpr int kMaxSides = 64;
 // pass will write; the fill pass writes it into the meshes the driver made to size.
 enum class Pass { Count, Fill };
 
+struct Junction;
+
 // The tree: its parameters, taper table and the wood mesh of the current build.
 class CTolvo {
 public:
     // Every parameter the description copies INTO Tolvo, named after it (OtolvoFields.h).
     Otolvo_FIELDS_OF_Tolvo float taper[kTaperEntries] = {};
+    // The trunk's length climbed to the bottom of each segment index, from the sums that make
+    // the taper table; the root flare (RootFlare.h) measures its height with it.
+    float climb[kTaperEntries] = {};
     // The tree's own points and polygons; the roots count theirs in TolvoRoots.
     int n_points = 0;
     int n_polygons = 0;
@@ -59,9 +64,11 @@ public:
     Vector bbox_max{0, 0, 0};
 
     // One segment of one branch, then its continuation and, at a level end, its children.
+    // `junction`: for a branch's first segment, where it leaves its parent (Collar.h); null for
+    // the trunk's first segment and every continuation.
     template <Pass pass>
     void make(CMatrix matrix, CVector pos, float length, float radius, int sides, int branch, CVector* ring, int depth,
-              int segment);
+              int segment, const Junction* junction);
 };
 
 #if TOLVO_EDITION != 120
@@ -161,6 +168,34 @@ inline bool roots_enabled()
 #if TOLVO_EDITION != 120
     return TolvoRoots.ROOT_ENABLE != 0;
 #else
+    return false;
+#endif
+}
+
+// Whether the branches grow collars (Collar.h) in this build, whether the trunk has a root flare
+// (RootFlare.h), and whether that reaches above `height`, a length climbed along the trunk.
+inline bool collar_on()
+{
+#if TOLVO_EDITION != 120
+    return Loose.TREE_COLLAR > 0.0f;
+#else
+    return false;
+#endif
+}
+inline bool flare_on()
+{
+#if TOLVO_EDITION != 120
+    return Loose.TREE_FLARE > 0.0f && Loose.TREE_FLARE_HEIGHT > 0.0f;
+#else
+    return false;
+#endif
+}
+inline bool flare_reaches(float height)
+{
+#if TOLVO_EDITION != 120
+    return flare_on() && height < Loose.TREE_FLARE_HEIGHT;
+#else
+    (void)height;
     return false;
 #endif
 }

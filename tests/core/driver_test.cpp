@@ -282,6 +282,17 @@ const std::vector<TreeCase>& VariedTrees()
          true,
          {{P::ROOT_ENABLE, true}, {P::ROOT_RADIUS_FACTOR, TvReal(-1)}, {P::ROOT_MIN_RADIUS, TvReal(-4)}}},
         {"roots_one_segment", true, {{P::ROOT_ENABLE, true}, {P::ROOT_SEGMENTS, 1}, {P::ROOT_LEVELS, 6}}},
+        // The collar and the flare add rings to some segments.
+        {"collar", true, {{P::TREE_COLLAR, TvReal(0.6)}}},
+        {"collar_not_continuous", true, {{P::TREE_COLLAR, TvReal(1)}, {P::TREE_CONTINUOUS, false}, {P::TREE_LEVELS, 5}}},
+        {"collar_min_radius", true, {{P::TREE_COLLAR, TvReal(0.5)}, {P::TREE_MIN_RADIUS, TvReal(1.5)}}},
+        {"flare_lobes", true, {{P::TREE_FLARE, TvReal(1)}, {P::TREE_FLARE_LOBES, 5}}},
+        {"flare_above_the_tree_and_min_radius",
+         true,
+         {{P::TREE_FLARE, TvReal(2)}, {P::TREE_FLARE_HEIGHT, TvReal(1e6)}, {P::TREE_MIN_RADIUS, TvReal(1.5)}}},
+        {"collar_flare_roots",
+         true,
+         {{P::TREE_COLLAR, TvReal(0.3)}, {P::TREE_FLARE, TvReal(0.5)}, {P::ROOT_ENABLE, true}, {P::TREE_SEED, 3}}},
     };
     return cases;
 }

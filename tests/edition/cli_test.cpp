@@ -39,7 +39,8 @@ std::vector<std::string> NamesThisEditionLacks()
 
 std::string Lower(std::string_view s) { return host::AsciiLower(s); }
 
-const std::string kLacks = " is a parameter of edition 2.00 only: edition 1.20 has no roots or randomness parameters\n";
+const std::string kLacks =
+    " is a parameter of edition 2.00 only: edition 1.20 has no collar and flare, roots or randomness parameters\n";
 
 // Refused as a wrong request, with the message alone, and no file written.
 void ExpectRefused(const tolvo_test::RunResult& run, const std::string& message, const TempFolder& dir,

@@ -113,6 +113,11 @@ const std::vector<Row> kRows = {
     ROW200(4031, ROOT_RND_TWIST, Real),
     ROW200(4032, ROOT_RND_DROP, Real),
     ROW200(5000, TREE_SEED, Long),
+    ROW200(5100, TREE_COLLAR, Real),
+    ROW200(5101, TREE_COLLAR_LENGTH, Real),
+    ROW200(5110, TREE_FLARE, Real),
+    ROW200(5111, TREE_FLARE_HEIGHT, Real),
+    ROW200(5112, TREE_FLARE_LOBES, Long),
 };
 
 const std::set<int32_t> kAngles = {1003, 1004, 1012, 1013, 1023, 1024, 1026, 4004, 4005, 4008, 4010, 4011};

@@ -156,6 +156,11 @@ const std::vector<Param>& Params()
         {ID::ROOT_RND_TWIST, "ROOT_RND_TWIST", TvReal(0.02), [] { return Loose.ROOT_RND_TWIST; }, 0},
         {ID::ROOT_RND_DROP, "ROOT_RND_DROP", TvReal(0), [] { return Loose.ROOT_RND_DROP; }, 0},
         {ID::TREE_SEED, "TREE_SEED", int32_t{0}, [] { return Loose.TREE_SEED; }, 0},
+        {ID::TREE_COLLAR, "TREE_COLLAR", TvReal(0), [] { return Loose.TREE_COLLAR; }, 0},
+        {ID::TREE_COLLAR_LENGTH, "TREE_COLLAR_LENGTH", TvReal(2), [] { return Loose.TREE_COLLAR_LENGTH; }, 2},
+        {ID::TREE_FLARE, "TREE_FLARE", TvReal(0), [] { return Loose.TREE_FLARE; }, 0},
+        {ID::TREE_FLARE_HEIGHT, "TREE_FLARE_HEIGHT", TvReal(40), [] { return Loose.TREE_FLARE_HEIGHT; }, 40},
+        {ID::TREE_FLARE_LOBES, "TREE_FLARE_LOBES", int32_t{0}, [] { return Loose.TREE_FLARE_LOBES; }, 0},
 #endif
     };
     return params;

@@ -20,7 +20,9 @@ std::unique_ptr<host::Document> FixtureScene()
     c.Set(1018, false);                     // TREE_CONTINUOUS
     c.Set(999, std::string("Grün"));        // TREE_VERSION, rewritten by every build
     c.Set(3000, TvVector{-1.25, 0, 2.5});   // TREE_BBOX_MIN, likewise
-    c.Remove(5000);                         // TREE_SEED: the kept file is older than the seed, and a new object's Init writes it
+    // The parameters of our own that a new object's Init writes and the kept file is older than:
+    // TREE_SEED, the collar's and the root flare's.
+    for (int32_t id : {5000, 5100, 5101, 5110, 5111, 5112}) c.Remove(id);
 
     auto leaf =
         MakeShape({{0, 0, 0}, {4, 0, 0}, {4, 6, 0}, {0, 6, 0}, {2, 9, 0}}, {{0, 1, 2, 3}, {3, 2, 4, 4}},
